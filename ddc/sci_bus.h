@@ -1,0 +1,44 @@
+// The display data channel: video BIOS serial control calls (4F15h) and the
+// I2C elements built from single SCL/SDA line operations.
+#pragma once
+
+#include <cstdint>
+
+// Subfunction codes passed in BL.
+enum SciSubfunction : std::uint16_t {
+    sci_report_capabilities = 0x10,
+    sci_begin_control = 0x11,
+    sci_end_control = 0x12,
+    sci_write_scl = 0x13,
+    sci_write_sda = 0x14,
+    sci_read_sda = 0x16,
+};
+
+// Port passed in CX to every call after the capability query.
+extern std::uint16_t ddc_port;
+
+// Capability checks, take control of the lines, raise SCL and SDA.
+// 0 = open; 1 = failed (message printed).
+int ddc_open_channel(std::int32_t monitor);
+
+// Raise both lines and end control; nothing is checked.
+void ddc_close_channel();
+
+// START (or repeated START) and STOP conditions: 0, or 1 with a message.
+int ddc_start_bit();
+int ddc_stop_bit();
+
+// One bit out (zero sends 0, nonzero sends 1): 0, or 1 with no message.
+int ddc_write_bit(int bit);
+
+// One bit in: the sampled level as returned in DX, or 255 on failure
+// ("SDA read error" printed).
+int ddc_read_bit();
+
+// Low 8 bits of value out, most significant first, then the slave's
+// acknowledge: 0 = acknowledged; nonzero = failure.
+int ddc_write_byte(int value);
+
+// Eight bits in, then the master's acknowledge (not-acknowledge when last is
+// nonzero). Returns the byte; a failed bit merges its 255 into the value.
+int ddc_read_byte(int last);

@@ -1,0 +1,14 @@
+// The parsed command line; read-only once parsed.
+#pragma once
+
+#include <cstdint>
+
+struct RunOptions {
+    bool quiet = false;   // -q
+    bool patch = false;   // -p
+    bool update = false;  // -f <file>
+    bool compare = false; // -c <file>
+    std::int32_t monitor = 0;  // -m <n>
+    // -f / -c, the last one given; points into the argument list, kept whole.
+    const char *file_name = "";
+};

@@ -1,0 +1,70 @@
+#include <cstdio>
+
+#include "block_report.h"
+#include "console.h"
+#include "edid_commands.h"
+#include "file_block.h"
+#include "modes.h"
+#include "platform.h"
+
+namespace {
+
+void show_block_progress(int bytes_written)
+{
+    console_show_progress(bytes_written, edid_block_length);
+}
+
+void show_header_progress(int bytes_written)
+{
+    console_show_progress(bytes_written, 8);
+}
+
+// From the first byte written on, an interrupt would leave a half-written
+// EEPROM: hold it until the run has ended.
+int write_block(const EdidBlock *file)
+{
+    console_hold_interrupts();
+    const int status = edid_write_command(file, show_block_progress);
+    console_clear_progress();
+    return status;
+}
+
+} // namespace
+
+int run_update_mode(const RunOptions *options, EdidBlock *device, EdidBlock *file)
+{
+    if (load_file_block(options, file) != 0)
+        return 1;
+    if (!show_and_compare(options, device, file).mismatch) {
+        std::printf("Device and file match - no update performed\n");
+        return 0;
+    }
+    if (write_block(file) != 0) {
+        std::printf("\nEDID write failed\n");
+        return 1;
+    }
+    // The write's own pause after its last byte is the only wait before this.
+    if (edid_read_command(device) != 0) {
+        std::printf("failure while performing read edid command, check device attached\n");
+        return 1;
+    }
+    wait_ms(50);
+    if (compare_blocks(device, file).mismatch) {
+        std::printf("Update FAILURE\n");
+        return 1;
+    }
+    std::printf("Update successful\n");
+    return 0;
+}
+
+int run_patch_mode()
+{
+    console_hold_interrupts();
+    const int status = edid_patch_command(show_header_progress);
+    console_clear_progress();
+    if (status != 0) {
+        std::printf("failure while performing patch edid command\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,31 @@
+// The seam between the program and the display hardware.
+//
+// Everything above this header reaches the display only through the serial
+// control call and the millisecond wait. Each backend (the virtual display,
+// Linux i2c-dev, and on DOS the video BIOS through the DPMI host) provides
+// all four functions below and nothing else.
+#pragma once
+
+#include <cstdint>
+
+// Register image of one video BIOS serial control call (int 10h, AX = 4F15h).
+struct SciRequest {
+    std::uint16_t ax;
+    std::uint16_t bx;
+    std::uint16_t cx;
+    std::uint16_t dx;
+};
+
+// Issues the serial control call with the registers as loaded; every general
+// register comes back in the same image.
+void platform_sci_call(SciRequest *regs);
+
+// Blocks for n milliseconds; a wait of 0 makes no call.
+void wait_ms(unsigned n);
+
+// Prepares the backend before the run (loads a display description, say).
+// Returns 0, or nonzero after printing one line on standard error.
+int platform_begin();
+
+// Ends the backend after the run, whatever its status (saves state, say).
+void platform_end();
