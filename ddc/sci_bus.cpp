@@ -34,9 +34,9 @@ int checked_line_call(SciRequest &regs, std::uint16_t subfunction, std::uint16_t
     return 1;
 }
 
-int query_capabilities(std::int32_t monitor)
+// Only AX and BX are set for the query; the image starts zeroed.
+int query_capabilities(SciRequest &regs, std::int32_t monitor)
 {
-    SciRequest regs{};
     regs.ax = sci_function;
     regs.bx = sci_report_capabilities;
     platform_sci_call(&regs);
@@ -71,11 +71,11 @@ int begin_control(SciRequest &regs)
 
 int ddc_open_channel(std::int32_t monitor)
 {
-    if (query_capabilities(monitor) != 0)
+    SciRequest regs{};
+    if (query_capabilities(regs, monitor) != 0)
         return 1;
     // The check above bounds the number by the 16-bit DX.
     ddc_port = static_cast<std::uint16_t>(monitor);
-    SciRequest regs{};
     if (begin_control(regs) != 0)
         return 1;
     wait_ms(1);
