@@ -1,0 +1,147 @@
+#include "display_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+Bytes sample_edid(int variant)
+{
+    Bytes b(128, 0);
+    const int header[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+    for (int i = 0; i < 8; ++i)
+        b[i] = header[i];
+    b[8] = 0x6B; // manufacturer "ZQX"-like letters, compressed ASCII
+    b[9] = 0x38;
+    b[10] = 0x21;
+    b[11] = 0x43;
+    b[12] = 0x10 + variant;
+    b[16] = 12;   // week
+    b[17] = 0x22; // year 2024
+    b[18] = 0x01;
+    b[19] = 0x04; // EDID 1.4
+    b[20] = 0xA5;
+    b[21] = 53;
+    b[22] = 30;
+    b[23] = 0x78;
+    b[24] = 0x3A;
+    for (int i = 38; i < 54; ++i)
+        b[i] = 0x01;
+    for (int i = 54; i < 127; ++i)
+        b[i] = (i * 7 + variant) & 0xFF;
+    int sum = 0;
+    for (int i = 0; i < 127; ++i)
+        sum += b[i];
+    b[127] = (256 - sum % 256) % 256;
+    return b;
+}
+
+std::string hex_text(const Bytes &bytes)
+{
+    std::string text;
+    char token[4];
+    for (int value : bytes) {
+        std::snprintf(token, sizeof token, "%02X ", value & 0xFF);
+        text += token;
+    }
+    return text;
+}
+
+std::string usage_text()
+{
+    return "\n EDID update utility\n"
+           "use: -f <filename>  to specify the text file containing the correct\n"
+           "     EDID data for compare and reprogram\n"
+           "use: -c <filename>  to specify the text file containing the correct\n"
+           "     EDID data for compare ONLY\n"
+           "use: -p to automatically update the first 8 bytes of the A0 EDID to 00 FF FF FF FF "
+           "FF FF 00\n"
+           "use: -m A to specify the output to use, A=0 (default) for VGA, A=1 for DVI\n"
+           "use: -q to suppress most output\n"
+           " -f -c and -p are mutually exclusive options: use only one of these\n";
+}
+
+std::string device_dump(const Bytes &bytes)
+{
+    return "\nEDID read from device:\n" + hex_text(bytes) + "\n";
+}
+
+std::string file_dump(const Bytes &bytes)
+{
+    return "\nEDID read from file:\n" + hex_text(bytes) + "\n";
+}
+
+void DisplayRun::SetUp()
+{
+    char name[] = "/tmp/ddcedid_e2e_XXXXXX";
+    ASSERT_NE(mkdtemp(name), nullptr);
+    dir = name;
+    display = {{"clock", "virtual"}, {"call_log", "calls.txt"}};
+    output(0)["eeprom"] = hex_text(sample_edid());
+}
+
+void DisplayRun::TearDown()
+{
+    if (!HasFailure())
+        fs::remove_all(dir);
+    else
+        std::fprintf(stderr, "kept %s\n", dir.c_str());
+}
+
+nlohmann::json &DisplayRun::output(int port)
+{
+    for (nlohmann::json &entry : display["outputs"]) {
+        if (entry["port"] == port)
+            return entry;
+    }
+    display["outputs"].push_back({{"port", port}});
+    return display["outputs"].back();
+}
+
+ProgramResult DisplayRun::run(const std::vector<std::string> &args)
+{
+    std::ofstream(dir + "/display.json") << display.dump(2);
+    ProgramRun program{DDCEDID_SIM_PATH, args, {{"DDCEDID_DISPLAY", dir + "/display.json"}}, dir};
+    return run_program(program);
+}
+
+std::string DisplayRun::write_file(const std::string &name, const std::string &content)
+{
+    std::ofstream(dir + "/" + name, std::ios::binary) << content;
+    return name;
+}
+
+nlohmann::json DisplayRun::saved_display()
+{
+    std::ifstream in(dir + "/display.json");
+    return nlohmann::json::parse(in);
+}
+
+Bytes DisplayRun::eeprom(int port)
+{
+    const nlohmann::json saved = saved_display();
+    for (const nlohmann::json &entry : saved["outputs"]) {
+        if (entry["port"] == port) {
+            std::istringstream in(entry["eeprom"].get<std::string>());
+            Bytes bytes;
+            std::string token;
+            while (in >> token)
+                bytes.push_back(std::stoi(token, nullptr, 16));
+            return bytes;
+        }
+    }
+    return {};
+}
+
+std::vector<std::string> DisplayRun::call_log()
+{
+    std::ifstream in(dir + "/calls.txt");
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line))
+        lines.push_back(line);
+    return lines;
+}

@@ -1,0 +1,50 @@
+// End-to-end runs of the real ddcedid-sim on a virtual display described by a
+// JSON file in a fresh temporary folder, with the virtual clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+
+using Bytes = std::vector<int>;
+
+// A 128-byte EDID 1.4 block of a fictional monitor, checksum included;
+// `variant` changes the serial number so that two blocks differ.
+Bytes sample_edid(int variant = 0);
+
+// The hex string form of bytes, as display files and EDID text files hold it.
+std::string hex_text(const Bytes &bytes);
+
+// What the program prints.
+std::string usage_text();
+std::string device_dump(const Bytes &bytes);
+std::string file_dump(const Bytes &bytes);
+
+class DisplayRun : public ::testing::Test {
+protected:
+    std::string dir;
+    nlohmann::json display;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // The display file's output entry for a port (added when missing).
+    nlohmann::json &output(int port);
+
+    // Writes display.json and runs ddcedid-sim with these arguments.
+    ProgramResult run(const std::vector<std::string> &args);
+
+    // Writes a file in the run's folder; returns its name.
+    std::string write_file(const std::string &name, const std::string &content);
+
+    // The EEPROM of a port as the display file holds it after the run.
+    Bytes eeprom(int port);
+    nlohmann::json saved_display();
+
+    // The lines of the call log ("call ..." and "wait N").
+    std::vector<std::string> call_log();
+};

@@ -1,0 +1,220 @@
+// Reading and showing a display's EDID: the run without a mode, opening the
+// channel, and every way that can fail.
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "display_fixture.h"
+
+namespace {
+
+const char *const no_file = "no input file specified - no update check performed\n";
+const char *const read_failed =
+    "failure while performing read edid command, check device attached\n";
+const char *const open_failed = "Failure to open DDC channel\n";
+
+unsigned total_wait_ms(const std::vector<std::string> &log)
+{
+    unsigned total = 0;
+    for (const std::string &line : log) {
+        if (line.rfind("wait ", 0) == 0)
+            total += static_cast<unsigned>(std::stoul(line.substr(5)));
+    }
+    return total;
+}
+
+int call_count(const std::vector<std::string> &log)
+{
+    int count = 0;
+    for (const std::string &line : log)
+        count += line.rfind("call ", 0) == 0 ? 1 : 0;
+    return count;
+}
+
+using ReadShow = DisplayRun;
+
+TEST_F(ReadShow, NoArgumentsShowsUsageTheBlockAndNoFileMessage)
+{
+    const std::string before = saved_display().dump();
+    const ProgramResult r = run({});
+    EXPECT_EQ(r.out, usage_text() + device_dump(sample_edid()) + no_file);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    const std::vector<std::string> log = call_log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), "call AX=4F15 BX=0010 CX=0000 DX=0000 -> AX=004F BX=000F CX=0000 DX=0000");
+    EXPECT_EQ(log.back(), "call AX=4F15 BX=0012 CX=0000 DX=0001 -> AX=004F BX=0012 CX=0000 DX=0001");
+    EXPECT_EQ(total_wait_ms(log), 2597u);
+    EXPECT_EQ(call_count(log), 5929);
+    EXPECT_EQ(saved_display().dump(), before) << "a read changes nothing";
+}
+
+TEST_F(ReadShow, QuietLeavesOnlyTheResultMessage)
+{
+    EXPECT_EQ(run({"-q"}).out, no_file);
+    const ProgramResult r = run({"-q", "-p"});
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(ReadShow, UnknownArgumentsChangeNothing)
+{
+    const ProgramResult r = run({"-x", "extra", "-Q"});
+    EXPECT_EQ(r.out, usage_text() + device_dump(sample_edid()) + no_file);
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(ReadShow, MonitorOneUsesPortOneForEveryCallAfterTheQuery)
+{
+    output(1)["eeprom"] = hex_text(sample_edid(1));
+    const ProgramResult r = run({"-m", "1"});
+    EXPECT_EQ(r.out, usage_text() + device_dump(sample_edid(1)) + no_file);
+    EXPECT_EQ(r.status, 0);
+    const std::vector<std::string> log = call_log();
+    EXPECT_EQ(log.front(), "call AX=4F15 BX=0010 CX=0000 DX=0000 -> AX=004F BX=000F CX=0000 DX=0001");
+    for (size_t i = 1; i < log.size(); ++i) {
+        if (log[i].rfind("call ", 0) == 0) {
+            ASSERT_NE(log[i].find("CX=0001 DX="), std::string::npos) << log[i];
+        }
+    }
+}
+
+struct OpenCase {
+    const char *name;
+    nlohmann::json capabilities;
+    nlohmann::json extra; // other top-level fields
+    std::vector<std::string> args;
+    std::string out; // after the usage text; empty means a successful read
+    int status;
+};
+
+TEST_F(ReadShow, OpeningChecksTheCapabilityReportAndEachStep)
+{
+    const std::string not_available = " monitor number requested is not available\n";
+    const std::string bad_bits = " incorrect read/write capabilities reported\n";
+    const OpenCase cases[] = {
+        {"monitor -1", {}, {}, {"-m", "-1"}, not_available + open_failed, 1},
+        {"DX equal to the monitor", {{"dx", 1}}, {}, {"-m", "1"}, "", 0},
+        {"DX one below the monitor", {{"dx", 0}}, {}, {"-m", "1"}, not_available + open_failed, 1},
+        {"BL 0Fh", {{"bl", 0x0F}}, {}, {}, "", 0},
+        {"BL FFh", {{"bl", 0xFF}}, {}, {}, "", 0},
+        {"BL 07h", {{"bl", 0x07}}, {}, {}, bad_bits + open_failed, 1},
+        {"query fails", {{"fail", true}}, {}, {},
+         std::string("fatal error on request for capabilities\n") + open_failed, 1},
+        {"DX left as passed in", {{"keep_dx", true}}, {}, {"-m", "1"}, not_available + open_failed,
+         1},
+        {"begin control fails", {}, {{"begin_control_fails", true}}, {},
+         std::string("failure attempting to begin DDC control\n") + open_failed, 1},
+        {"no such output", {{"dx", 5}}, {}, {"-m", "4"},
+         std::string("failure attempting to begin DDC control\n") + open_failed, 1},
+        {"raising SCL fails", {}, {{"fail_call", 3}}, {},
+         std::string("failure attempting to set SCL hi on open\n") + open_failed, 1},
+        {"raising SDA fails", {}, {{"fail_call", 4}}, {},
+         std::string("failure attempting to set SDA hi on open\n") + open_failed, 1},
+    };
+    for (const OpenCase &c : cases) {
+        display = {{"clock", "virtual"}, {"call_log", "calls.txt"}};
+        output(0)["eeprom"] = hex_text(sample_edid());
+        output(1)["eeprom"] = hex_text(sample_edid(1));
+        if (!c.capabilities.is_null())
+            display["capabilities"] = c.capabilities;
+        if (!c.extra.is_null())
+            display.update(c.extra);
+        const ProgramResult r = run(c.args);
+        const bool second = c.args.size() == 2 && c.args[1] == "1";
+        const std::string expected =
+            c.status == 0 ? device_dump(sample_edid(second ? 1 : 0)) + no_file : c.out;
+        EXPECT_EQ(r.out, usage_text() + expected) << c.name;
+        EXPECT_EQ(r.status, c.status) << c.name;
+    }
+}
+
+struct ReadFailure {
+    const char *name;
+    int fail_call;
+    std::string message; // printed before the summary
+};
+
+// Call positions of a default run: the open makes calls 1 to 4, the priming
+// transaction 5 to 171 (its stop is 168 to 171), the block transaction from 172.
+TEST_F(ReadShow, AFailingReadPrintsTheStepThenTheSummary)
+{
+    const ReadFailure cases[] = {
+        {"start: SDA hi", 5, "failure attempting to set SDA hi on start bit\n"},
+        {"start: SCL hi", 6, "failure attempting to set SCL hi on start bit\n"},
+        {"start: SDA lo", 7, "failure attempting to set SDA lo on start bit\n"},
+        {"start: SCL lo", 8, "failure attempting to set SCL lo on start bit\n"},
+        {"a bit of A0h", 9, ""},
+        {"the acknowledge of A0h", 9 + 32 + 2, "SDA read error\n"},
+        {"stop: SDA lo", 168, "failure attempting to set SDA lo on stop bit\n"},
+        {"stop: SCL lo", 169, "failure attempting to set SCL lo on stop bit\n"},
+        {"stop: SCL hi", 170, "failure attempting to set SCL hi on stop bit\n"},
+        {"stop: SDA hi", 171, "failure attempting to set SDA hi on stop bit\n"},
+    };
+    for (const ReadFailure &c : cases) {
+        display["fail_call"] = c.fail_call;
+        const ProgramResult r = run({});
+        EXPECT_EQ(r.out, usage_text() + c.message + read_failed) << c.name;
+        EXPECT_EQ(r.status, 1) << c.name;
+        const std::vector<std::string> log = call_log();
+        EXPECT_EQ(call_count(log), c.fail_call) << c.name << ": the run ends at the failure";
+    }
+}
+
+TEST_F(ReadShow, ABitThatCannotBeReadMergesIntoTheByteAndTheReadGoesOn)
+{
+    // Call 293 samples the first bit of the block's first byte (00h).
+    display["fail_call"] = 293;
+    Bytes expected = sample_edid();
+    expected[0] = 0x80;
+    const ProgramResult r = run({});
+    EXPECT_EQ(r.out, usage_text() + "SDA read error\n" + device_dump(expected) + no_file);
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(ReadShow, AnAbsentEepromFailsTheRead)
+{
+    output(0)["absent"] = true;
+    const ProgramResult r = run({});
+    EXPECT_EQ(r.out, usage_text() + read_failed);
+    EXPECT_EQ(r.status, 1);
+}
+
+TEST_F(ReadShow, SdaHeldLowReadsAsZerosWithEveryByteAcknowledged)
+{
+    output(0)["sda_stuck_low"] = true;
+    const ProgramResult r = run({});
+    EXPECT_EQ(r.out, usage_text() + device_dump(Bytes(128, 0)) + no_file);
+    EXPECT_EQ(r.status, 0);
+}
+
+TEST_F(ReadShow, AnOptionWithoutItsValueEndsTheRunBeforeAnyCall)
+{
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"-f"}, "option -f needs a value\n"},
+        {{"-c"}, "option -c needs a value\n"},
+        {{"-m"}, "option -m needs a value\n"},
+        {{"-q", "-m", "1", "-c"}, "option -c needs a value\n"},
+    };
+    for (const auto &[args, message] : cases) {
+        std::remove((dir + "/calls.txt").c_str());
+        const ProgramResult r = run(args);
+        const bool quiet = args[0] == "-q";
+        EXPECT_EQ(r.out, (quiet ? "" : usage_text()) + message);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(call_count(call_log()), 0);
+    }
+}
+
+TEST_F(ReadShow, ABadDisplayFileStopsTheProgramBeforeAnyCall)
+{
+    write_file("broken.json", "{ not json");
+    ProgramRun program{DDCEDID_SIM_PATH, {}, {{"DDCEDID_DISPLAY", dir + "/broken.json"}}, dir};
+    const ProgramResult r = run_program(program);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("broken.json"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+} // namespace
