@@ -52,8 +52,14 @@ public:
 
 private:
     void update_bus(bool old_scl, bool old_sda);
+    void on_start_condition();
+    void on_stop_condition();
     void on_scl_rising();
     void on_scl_falling();
+    void receive_bit();
+    void end_ack_out();
+    void begin_transmit();
+    void transmit_next_bit();
 
     enum class Phase { idle, receive, ack_out, transmit, ack_in, ignore };
 

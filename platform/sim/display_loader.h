@@ -1,0 +1,35 @@
+// Reading a display description (JSON) into a DisplayConfig.
+//
+// Every field is optional. Rules beyond the field list:
+// - unknown fields are refused, except "comment" (any value) in the top
+//   object, in "capabilities" and in each output, which is kept and ignored;
+// - "outputs" left out gives the built-in display's outputs 0 and 1; an
+//   empty list gives a display with no output at all;
+// - an output's "port" defaults to its position in the list; ports are
+//   integers from 0 to 65535 and each may be listed only once;
+// - an output without "eeprom" holds an erased 256-byte part (all FFh);
+// - "capabilities.dx" defaults to the highest port listed (0 for none);
+// - "call_log" and "trace" are non-empty file names, relative ones taken
+//   from the description's folder, and may not name the same file.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "display_config.h"
+
+struct LoadedDisplay {
+    DisplayConfig config;
+    nlohmann::ordered_json document;   // the description as read
+    bool outputs_listed = false;       // "outputs" was in the description
+};
+
+// Parses a description. Returns an empty string, or the fault in one line.
+std::string parse_display_description(std::string_view text, const std::filesystem::path &base_dir,
+                                      LoadedDisplay &loaded);
+
+// Reads and parses the file; relative paths are taken from its folder.
+std::string load_display_file(const std::string &path, LoadedDisplay &loaded);

@@ -1,0 +1,29 @@
+// Saving changed EEPROM contents back into a display description.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+struct SavedImage {
+    std::size_t index;   // position in the description's output list
+    std::uint16_t port;
+    std::span<const std::uint8_t> bytes;
+};
+
+// Puts the images into the description as "eeprom" strings of the outputs
+// at their indexes, every other field left as it was. A description that
+// listed no outputs (and so had the built-in ones) gains an "outputs" list
+// holding every image given, each with its port.
+void store_images(nlohmann::ordered_json &document, bool outputs_listed,
+                  const std::vector<SavedImage> &images);
+
+// Replaces the file's contents by writing a new file beside it and renaming
+// it over the old one, so that the file is always whole. The file keeps
+// its permissions; a symbolic link is followed. Returns an empty string, or
+// the fault.
+std::string replace_file(const std::string &path, const std::string &text);

@@ -1,0 +1,118 @@
+#include "serial_control_service.h"
+
+SimOutput::SimOutput(const OutputConfig &config, const MicrosecondClock &clock)
+    : port(config.port), initial_image(config.eeprom),
+      eeprom(config.absent ? nullptr : std::make_unique<Eeprom24c02>(config.eeprom, clock)),
+      bus(eeprom.get())
+{
+    if (eeprom) {
+        eeprom->set_write_protect(config.write_protect);
+        eeprom->set_write_cycle_us(static_cast<std::uint64_t>(config.write_cycle_ms) * 1000u);
+    }
+    bus.set_sda_stuck_low(config.sda_stuck_low);
+}
+
+SerialControlService::SerialControlService(const DisplayConfig &config, const MicrosecondClock &clock)
+    : capabilities_(config.capabilities), begin_control_fails_(config.begin_control_fails),
+      fail_call_(config.fail_call)
+{
+    for (const OutputConfig &output : config.outputs)
+        outputs_.push_back(std::make_unique<SimOutput>(output, clock));
+}
+
+const SimOutput *SerialControlService::output(std::uint16_t port) const { return find(port); }
+
+SimOutput *SerialControlService::find(std::uint16_t port) const
+{
+    for (const std::unique_ptr<SimOutput> &output : outputs_) {
+        if (output->port == port)
+            return output.get();
+    }
+    return nullptr;
+}
+
+void SerialControlService::dispatch(SciRequest &regs)
+{
+    switch (regs.bx) {
+    case 0x10:
+        report_capabilities(regs);
+        break;
+    case 0x11:
+        begin_control(regs);
+        break;
+    case 0x12:
+        end_control(regs);
+        break;
+    case 0x13:
+        write_line(regs, true);
+        break;
+    case 0x14:
+        write_line(regs, false);
+        break;
+    case 0x16:
+        read_sda(regs);
+        break;
+    default:
+        regs.ax = failure;
+        break;
+    }
+}
+
+void SerialControlService::report_capabilities(SciRequest &regs) const
+{
+    if (capabilities_.fail) {
+        regs.ax = failure;
+        return;
+    }
+    regs.ax = success;
+    regs.bx = capabilities_.bl;
+    if (!capabilities_.keep_dx)
+        regs.dx = capabilities_.dx;
+}
+
+void SerialControlService::begin_control(SciRequest &regs)
+{
+    SimOutput *output = begin_control_fails_ ? nullptr : find(regs.cx);
+    if (output == nullptr) {
+        regs.ax = failure;
+        return;
+    }
+    controlled_ = output;
+    last_controlled_ = output;
+    regs.ax = success;
+}
+
+void SerialControlService::end_control(SciRequest &regs)
+{
+    if (controlled_ == nullptr || controlled_->port != regs.cx) {
+        regs.ax = failure;
+        return;
+    }
+    controlled_->bus.set_scl(true);
+    controlled_->bus.set_sda(true);
+    controlled_ = nullptr;
+    regs.ax = success;
+}
+
+void SerialControlService::write_line(SciRequest &regs, bool clock_line)
+{
+    if (controlled_ == nullptr || controlled_->port != regs.cx || regs.dx > 1) {
+        regs.ax = failure;
+        return;
+    }
+    if (clock_line)
+        controlled_->bus.set_scl(regs.dx != 0);
+    else
+        controlled_->bus.set_sda(regs.dx != 0);
+    regs.ax = success;
+}
+
+void SerialControlService::read_sda(SciRequest &regs)
+{
+    if (controlled_ == nullptr || controlled_->port != regs.cx || controlled_->bus.sample_fails()) {
+        regs.ax = failure;
+        return;
+    }
+    regs.dx = controlled_->bus.sda() ? 1 : 0;
+    regs.ax = success;
+}
