@@ -1,0 +1,135 @@
+#include "connector_discovery.h"
+
+#include <algorithm>
+#include <cctype>
+#include <optional>
+#include <system_error>
+
+namespace {
+
+bool is_digit(char c)
+{
+    return std::isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+// The number written at text[pos..], advancing pos past its digits; nullopt
+// when there are none or the number is implausibly large.
+std::optional<unsigned> take_number(const std::string &text, std::size_t &pos)
+{
+    const std::size_t begin = pos;
+    unsigned long value = 0;
+    while (pos < text.size() && is_digit(text[pos])) {
+        value = value * 10 + static_cast<unsigned long>(text[pos] - '0');
+        if (value > 0xFFFFFFul || pos - begin > 8)
+            return std::nullopt;
+        ++pos;
+    }
+    if (pos == begin)
+        return std::nullopt;
+    return static_cast<unsigned>(value);
+}
+
+// "card<C>-<rest>" gives C, else nullopt.
+std::optional<unsigned> connector_card(const std::string &name)
+{
+    const std::string prefix = "card";
+    if (name.compare(0, prefix.size(), prefix) != 0)
+        return std::nullopt;
+    std::size_t pos = prefix.size();
+    const auto card = take_number(name, pos);
+    if (!card || pos + 1 >= name.size() || name[pos] != '-')
+        return std::nullopt;
+    return card;
+}
+
+// "i2c-<N>" exactly gives N, else nullopt.
+std::optional<unsigned> adapter_number(const std::string &name)
+{
+    const std::string prefix = "i2c-";
+    if (name.compare(0, prefix.size(), prefix) != 0)
+        return std::nullopt;
+    std::size_t pos = prefix.size();
+    const auto number = take_number(name, pos);
+    if (pos != name.size())
+        return std::nullopt;
+    return number;
+}
+
+// The adapter named by the connector's ddc link, if it has one.
+std::optional<unsigned> ddc_adapter(const std::filesystem::path &connector)
+{
+    std::error_code ec;
+    const auto target = std::filesystem::read_symlink(connector / "ddc", ec);
+    if (ec)
+        return std::nullopt;
+    return adapter_number(target.filename().string());
+}
+
+// Negative, zero or positive as a sorts before, with or after b, comparing
+// runs of digits by value and everything else character by character.
+int natural_compare(const std::string &a, const std::string &b)
+{
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (is_digit(a[i]) && is_digit(b[j])) {
+            const std::size_t i0 = i;
+            const std::size_t j0 = j;
+            while (i < a.size() && is_digit(a[i]))
+                ++i;
+            while (j < b.size() && is_digit(b[j]))
+                ++j;
+            const std::string da = a.substr(i0, i - i0);
+            const std::string db = b.substr(j0, j - j0);
+            const auto na = da.find_first_not_of('0');
+            const auto nb = db.find_first_not_of('0');
+            const std::string va = na == std::string::npos ? "" : da.substr(na);
+            const std::string vb = nb == std::string::npos ? "" : db.substr(nb);
+            if (va.size() != vb.size())
+                return va.size() < vb.size() ? -1 : 1;
+            if (const int c = va.compare(vb); c != 0)
+                return c;
+            continue;
+        }
+        if (a[i] != b[j])
+            return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]) ? -1 : 1;
+        ++i;
+        ++j;
+    }
+    if (i < a.size())
+        return 1;
+    if (j < b.size())
+        return -1;
+    return a.compare(b);
+}
+
+}  // namespace
+
+bool connector_before(const DdcConnector &a, const DdcConnector &b)
+{
+    if (a.card != b.card)
+        return a.card < b.card;
+    return natural_compare(a.name, b.name) < 0;
+}
+
+ConnectorList discover_ddc_connectors(const std::filesystem::path &drm_folder)
+{
+    ConnectorList list;
+    std::error_code ec;
+    std::filesystem::directory_iterator entries(drm_folder, ec);
+    if (ec) {
+        list.error = ec.value();
+        return list;
+    }
+    for (; entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
+        const std::string name = entries->path().filename().string();
+        const auto card = connector_card(name);
+        const auto adapter = card ? ddc_adapter(entries->path()) : std::nullopt;
+        if (adapter)
+            list.connectors.push_back(DdcConnector{name, *card, *adapter});
+    }
+    if (ec)
+        list.error = ec.value();
+    std::sort(list.connectors.begin(), list.connectors.end(), connector_before);
+    return list;
+}

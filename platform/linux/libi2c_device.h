@@ -1,0 +1,32 @@
+// An i2c-dev adapter node opened with the EEPROM's slave address bound, its
+// transfers made through libi2c.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "smbus_device.h"
+
+// What opening a bus gave: the device, or the reason it could not be had.
+struct SmbusOpenResult {
+    std::unique_ptr<SmbusDevice> device;
+    std::string failure;   // the system's reason, empty on success
+};
+
+// Opens buses by adapter number; a seam so that tests need no kernel.
+class SmbusOpener {
+public:
+    virtual ~SmbusOpener() = default;
+    virtual SmbusOpenResult open(unsigned adapter) = 0;
+};
+
+// "/dev/i2c-N".
+std::string i2c_device_path(unsigned adapter);
+
+// Opens /dev/i2c-N read-write and binds address 50h. Refuses a node that is
+// not the i2c-dev character device of adapter N, and an adapter that cannot
+// do SMBus byte and byte-data transfers.
+class LibI2cOpener : public SmbusOpener {
+public:
+    SmbusOpenResult open(unsigned adapter) override;
+};

@@ -1,0 +1,152 @@
+#include "linux_sci_service.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+constexpr std::uint16_t vbe_serial_control = 0x4F15;
+constexpr std::uint16_t status_success = 0x004F;
+constexpr std::uint16_t status_failure = 0x014F;
+constexpr std::uint16_t all_line_capabilities = 0x000F;
+
+enum : std::uint16_t {
+    report_capabilities_code = 0x10,
+    begin_control_code = 0x11,
+    end_control_code = 0x12,
+    write_scl_code = 0x13,
+    write_sda_code = 0x14,
+    read_sda_code = 0x16,
+};
+
+}  // namespace
+
+// One output under software control: the kernel device, the transport that
+// speaks to it, and the decoder that the line calls drive.
+struct LinuxSciService::OpenBus {
+    OpenBus(std::uint16_t port_number, std::unique_ptr<SmbusDevice> kernel_device, OsErrorLog &log,
+            std::string name)
+        : port(port_number),
+          device(std::move(kernel_device)),
+          transport(*device, log, std::move(name)),
+          decoder(&transport)
+    {
+    }
+
+    std::uint16_t port;
+    std::unique_ptr<SmbusDevice> device;
+    SmbusTransport transport;
+    I2cBusDecoder decoder;
+};
+
+LinuxSciService::LinuxSciService(Discover discover, std::string drm_folder_name,
+                                 SmbusOpener &opener, OsErrorLog &log)
+    : discover_(std::move(discover)),
+      drm_folder_name_(std::move(drm_folder_name)),
+      opener_(opener),
+      log_(log)
+{
+}
+
+LinuxSciService::~LinuxSciService() = default;
+
+void LinuxSciService::call(SciRequest *regs)
+{
+    bool ok = false;
+    if (regs->ax == vbe_serial_control) {
+        switch (regs->bx) {
+        case report_capabilities_code: ok = report_capabilities(regs); break;
+        case begin_control_code: ok = begin_control(regs->cx); break;
+        case end_control_code: ok = end_control(regs->cx); break;
+        case write_scl_code:
+        case write_sda_code: ok = write_line(*regs); break;
+        case read_sda_code: ok = read_sda(regs); break;
+        default: break;
+        }
+    }
+    regs->ax = ok ? status_success : status_failure;
+}
+
+void LinuxSciService::end()
+{
+    bus_.reset();
+}
+
+const ConnectorList &LinuxSciService::outputs()
+{
+    if (!outputs_) {
+        outputs_ = discover_();
+        if (outputs_->error != 0) {
+            log_.report_errno(drm_folder_name_, outputs_->error);
+            outputs_->connectors.clear();
+        } else if (outputs_->connectors.empty()) {
+            log_.report(drm_folder_name_, "no display connector with a DDC bus");
+        }
+    }
+    return *outputs_;
+}
+
+bool LinuxSciService::report_capabilities(SciRequest *regs)
+{
+    const auto &list = outputs().connectors;
+    if (list.empty())
+        return false;
+    regs->bx = all_line_capabilities;
+    regs->dx = static_cast<std::uint16_t>(std::min<std::size_t>(list.size() - 1, 0xFFFF));
+    return true;
+}
+
+bool LinuxSciService::begin_control(std::uint16_t port)
+{
+    const auto &list = outputs().connectors;
+    if (port >= list.size())
+        return false;
+    bus_.reset();
+    const unsigned adapter = list[port].adapter;
+    const std::string name = i2c_device_path(adapter);
+    SmbusOpenResult opened = opener_.open(adapter);
+    if (!opened.device) {
+        log_.report(name, opened.failure);
+        return false;
+    }
+    bus_ = std::make_unique<OpenBus>(port, std::move(opened.device), log_, name);
+    return true;
+}
+
+bool LinuxSciService::end_control(std::uint16_t port)
+{
+    if (bus_for(port) == nullptr)
+        return false;
+    bus_.reset();
+    return true;
+}
+
+bool LinuxSciService::write_line(const SciRequest &regs)
+{
+    OpenBus *bus = bus_for(regs.cx);
+    if (bus == nullptr)
+        return false;
+    const bool high = regs.dx != 0;
+    if (regs.bx == write_scl_code)
+        bus->decoder.set_scl(high);
+    else
+        bus->decoder.set_sda(high);
+    return true;
+}
+
+bool LinuxSciService::read_sda(SciRequest *regs)
+{
+    OpenBus *bus = bus_for(regs->cx);
+    if (bus == nullptr || bus->decoder.sample_fails())
+        return false;
+    regs->dx = bus->decoder.sda() ? 1 : 0;
+    return true;
+}
+
+LinuxSciService::OpenBus *LinuxSciService::bus_for(std::uint16_t port)
+{
+    if (!bus_ || bus_->port != port)
+        return nullptr;
+    return bus_.get();
+}

@@ -1,0 +1,64 @@
+// The video BIOS serial control service (4F15h) on Linux.
+//
+// Outputs are the DRM connectors that publish a DDC bus (connector_discovery.h),
+// numbered in their documented order.
+// - 10h reports BL = 0Fh (both lines can be driven and read) and DX = the
+//   highest output number; it fails when there is no such connector.
+// - 11h opens /dev/i2c-N of output CX and binds the EEPROM address 50h;
+//   failing to (module not loaded, no permission) fails the call.
+// - 12h closes it.
+// - 13h and 14h drive SCL and SDA (DX = 0 low, otherwise high) into a bus
+//   decoder whose device is the SMBus transport; 16h returns the SDA level in
+//   DX and fails while the byte being read could not be fetched.
+// Success returns AX = 004Fh; a failure returns AX = 014Fh and changes no
+// other register. Line calls before 11h or for another output fail, as does
+// any other function or subfunction. Why an OS call failed goes to the error
+// log, one line per failure.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "connector_discovery.h"
+#include "i2c_bus_decoder.h"
+#include "libi2c_device.h"
+#include "os_error_log.h"
+#include "platform.h"
+#include "smbus_transport.h"
+
+class LinuxSciService {
+public:
+    using Discover = std::function<ConnectorList()>;
+
+    // discover is asked once, on the first call that needs the outputs;
+    // drm_folder_name names the folder it reads in error lines.
+    LinuxSciService(Discover discover, std::string drm_folder_name, SmbusOpener &opener,
+                    OsErrorLog &log);
+    ~LinuxSciService();
+    LinuxSciService(const LinuxSciService &) = delete;
+    LinuxSciService &operator=(const LinuxSciService &) = delete;
+
+    void call(SciRequest *regs);
+
+    // Closes the bus if it is still open.
+    void end();
+
+private:
+    struct OpenBus;
+
+    bool report_capabilities(SciRequest *regs);
+    bool begin_control(std::uint16_t port);
+    bool end_control(std::uint16_t port);
+    bool write_line(const SciRequest &regs);
+    bool read_sda(SciRequest *regs);
+    const ConnectorList &outputs();
+    OpenBus *bus_for(std::uint16_t port);
+
+    Discover discover_;
+    std::string drm_folder_name_;
+    SmbusOpener &opener_;
+    OsErrorLog &log_;
+    std::optional<ConnectorList> outputs_;
+    std::unique_ptr<OpenBus> bus_;
+};

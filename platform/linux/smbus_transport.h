@@ -1,0 +1,51 @@
+// The EDID EEPROM at A0h/A1h as seen through the kernel: the bus decoder's
+// byte-level events turned into SMBus transfers on a device bound to 50h.
+//
+// - An address byte A0h or A1h is acknowledged when the device answers a
+//   receive-byte probe. Any other address is never forwarded and is not
+//   acknowledged, so nothing but 50h is ever addressed.
+// - After A0h the first data byte sets the offset; each further byte is
+//   written with write-byte-data at the offset, which then advances; it is
+//   acknowledged only when the kernel reports success.
+// - After A1h each byte the master clocks in is fetched with read-byte-data at
+//   the offset, which then advances (wrapping after FFh); a failed fetch makes
+//   every sample of that byte fail.
+// The offset is kept across START, STOP and repeated START, as an EEPROM keeps
+// its address counter. Kernel failures are reported through the error log.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "i2c_bus_decoder.h"
+#include "os_error_log.h"
+#include "smbus_device.h"
+
+class SmbusTransport : public I2cTarget {
+public:
+    // device_name names the device in error lines ("/dev/i2c-3").
+    SmbusTransport(SmbusDevice &device, OsErrorLog &log, std::string device_name);
+
+    void on_start() override;
+    void on_stop() override;
+    bool on_address(std::uint8_t address_byte) override;
+    bool on_write(std::uint8_t data) override;
+    int on_read() override;
+    void on_master_ack(bool ack) override;
+
+    static constexpr std::uint8_t write_address = 0xA0;
+    static constexpr std::uint8_t read_address = 0xA1;
+
+private:
+    enum class Selected { none, writing, reading };
+
+    // Result < 0 is a negated errno: reported, and false returned.
+    bool kernel_ok(int result);
+
+    SmbusDevice &device_;
+    OsErrorLog &log_;
+    std::string device_name_;
+    Selected selected_ = Selected::none;
+    bool offset_pending_ = false;
+    std::uint8_t offset_ = 0;
+};

@@ -1,0 +1,58 @@
+#include "fake_kernel.h"
+
+#include <cstdio>
+
+std::string FakeKernel::log() const
+{
+    std::string text;
+    for (const auto &t : transfers)
+        text += (text.empty() ? "" : "; ") + t;
+    return text;
+}
+
+FakeSmbusDevice::FakeSmbusDevice(FakeKernel &kernel) : kernel_(kernel) {}
+
+int FakeSmbusDevice::failure(const std::string &transfer)
+{
+    kernel_.transfers.push_back(transfer);
+    return kernel_.fail_with ? kernel_.fail_with(transfer) : 0;
+}
+
+int FakeSmbusDevice::receive_byte()
+{
+    if (const int err = failure("receive"))
+        return -err;
+    return kernel_.memory[kernel_.pointer++];
+}
+
+int FakeSmbusDevice::read_byte_data(std::uint8_t command)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "read %02X", command);
+    if (const int err = failure(text))
+        return -err;
+    kernel_.pointer = command;
+    return kernel_.memory[kernel_.pointer++];
+}
+
+int FakeSmbusDevice::write_byte_data(std::uint8_t command, std::uint8_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "write %02X %02X", command, value);
+    if (const int err = failure(text))
+        return -err;
+    if (!kernel_.write_protect)
+        kernel_.memory[command] = value;
+    kernel_.pointer = static_cast<std::uint8_t>(command + 1);
+    return 0;
+}
+
+FakeOpener::FakeOpener(FakeKernel &kernel) : kernel_(kernel) {}
+
+SmbusOpenResult FakeOpener::open(unsigned adapter)
+{
+    opened.push_back(adapter);
+    if (!refuse_with.empty())
+        return {nullptr, refuse_with};
+    return {std::make_unique<FakeSmbusDevice>(kernel_), {}};
+}

@@ -1,0 +1,52 @@
+// A stand-in for the kernel side of an i2c-dev adapter with a 24C02-style
+// EEPROM bound at 50h: it records every SMBus transfer and can be told to
+// fail any of them with an errno.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "libi2c_device.h"
+#include "smbus_device.h"
+
+struct FakeKernel {
+    std::array<std::uint8_t, 256> memory{};
+    std::uint8_t pointer = 0;               // the EEPROM's address counter
+    bool write_protect = false;             // acknowledges writes, stores nothing
+    std::vector<std::string> transfers;     // "receive", "read 05", "write 05 7F"
+    // errno to fail a transfer with (by its text above), or 0 to perform it.
+    std::function<int(const std::string &transfer)> fail_with;
+
+    // The transfers joined with "; ".
+    std::string log() const;
+};
+
+// A device on the fake kernel; the kernel outlives the devices opened on it.
+class FakeSmbusDevice : public SmbusDevice {
+public:
+    explicit FakeSmbusDevice(FakeKernel &kernel);
+    int receive_byte() override;
+    int read_byte_data(std::uint8_t command) override;
+    int write_byte_data(std::uint8_t command, std::uint8_t value) override;
+
+private:
+    int failure(const std::string &transfer);
+    FakeKernel &kernel_;
+};
+
+// Opens devices on the fake kernel, or refuses with a given reason.
+class FakeOpener : public SmbusOpener {
+public:
+    explicit FakeOpener(FakeKernel &kernel);
+    SmbusOpenResult open(unsigned adapter) override;
+
+    std::string refuse_with;                // non-empty: every open fails so
+    std::vector<unsigned> opened;           // adapters asked for, in order
+
+private:
+    FakeKernel &kernel_;
+};

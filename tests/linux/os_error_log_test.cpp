@@ -1,0 +1,29 @@
+#include <cerrno>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "os_error_log.h"
+
+TEST(OsErrorLog, WritesOneLineNamingTheSubjectAndTheSystemsReason)
+{
+    std::ostringstream err;
+    OsErrorLog log(err);
+    log.report_errno("/dev/i2c-3", EACCES);
+    log.report("/sys/class/drm", "no display connector with a DDC bus");
+    EXPECT_EQ(err.str(), "/dev/i2c-3: Permission denied\n"
+                         "/sys/class/drm: no display connector with a DDC bus\n");
+}
+
+TEST(OsErrorLog, ALineRepeatedAtOnceIsWrittenOnce)
+{
+    std::ostringstream err;
+    OsErrorLog log(err);
+    log.report_errno("/dev/i2c-3", EIO);
+    log.report_errno("/dev/i2c-3", EIO);
+    log.report_errno("/dev/i2c-3", ENXIO);
+    log.report_errno("/dev/i2c-3", EIO);
+    EXPECT_EQ(err.str(), "/dev/i2c-3: Input/output error\n"
+                         "/dev/i2c-3: No such device or address\n"
+                         "/dev/i2c-3: Input/output error\n");
+}

@@ -1,0 +1,24 @@
+#include "test_seam.h"
+
+#include "linux_sci_service.h"
+#include "platform.h"
+
+LinuxSciService *seam_service = nullptr;
+unsigned seam_waited_ms = 0;
+
+void platform_sci_call(SciRequest *regs)
+{
+    seam_service->call(regs);
+}
+
+void wait_ms(unsigned n)
+{
+    seam_waited_ms += n;
+}
+
+int platform_begin()
+{
+    return 0;
+}
+
+void platform_end() {}
