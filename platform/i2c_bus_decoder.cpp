@@ -33,13 +33,9 @@ bool I2cBusDecoder::sda() const { return master_sda_ && device_sda_ && !stuck_lo
 
 bool I2cBusDecoder::sample_fails() const { return phase_ == Phase::transmit && fetch_failed_; }
 
-void I2cBusDecoder::set_sda_stuck_low(bool stuck)
-{
-    const bool old_scl = scl();
-    const bool old_sda = sda();
-    stuck_low_ = stuck;
-    update_bus(old_scl, old_sda);
-}
+// A fault of the display, present from the moment it is set: its edge is no
+// START or STOP.
+void I2cBusDecoder::set_sda_stuck_low(bool stuck) { stuck_low_ = stuck; }
 
 void I2cBusDecoder::update_bus(bool old_scl, bool old_sda)
 {

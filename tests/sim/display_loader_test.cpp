@@ -1,0 +1,228 @@
+// Reading display descriptions: the defaults, and one clear fault for every
+// kind of bad file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+#include <string>
+
+#include "display_loader.h"
+#include "eeprom_text.h"
+#include "platform.h"
+#include "virtual_display.h"
+
+namespace {
+
+std::string fault_of(const std::string &json)
+{
+    LoadedDisplay loaded;
+    return parse_display_description(json, "/displays", loaded);
+}
+
+std::string bytes_text(int count, const std::string &last = "")
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "5A ";
+    return text + last;
+}
+
+TEST(DisplayLoader, EveryBadFieldIsNamedWithItsFault)
+{
+    struct Case {
+        std::string json;
+        std::string fault;
+    };
+    const std::string u32 = "must be an integer from 0 to 4294967295";
+    const Case cases[] = {
+        {"[1, 2]", "must hold a JSON object"},
+        {R"({"colour": "blue"})", "colour: unknown field"},
+        {R"({"clock": "sundial"})", R"(clock: unknown clock "sundial" (real or virtual))"},
+        {R"({"clock": 1})", "clock: must be a string"},
+        {R"({"clock": null})", "clock: must be a string"},
+        {R"({"call_us": -1})", "call_us: " + u32},
+        {R"({"call_us": 2.5})", "call_us: " + u32},
+        {R"({"call_us": "10"})", "call_us: " + u32},
+        {R"({"call_us": 4294967296})", "call_us: " + u32},
+        {R"({"fail_call": -3})", "fail_call: must be an integer from 0 to 18446744073709551615"},
+        {R"({"begin_control_fails": "yes"})", "begin_control_fails: must be true or false"},
+        {R"({"call_log": 7})", "call_log: must be a string"},
+        {R"({"trace": ""})", "trace: must name a file"},
+        {R"({"call_log": "a.txt", "trace": "./a.txt"})", "trace: names the same file as call_log"},
+        {R"({"capabilities": []})", "capabilities: must be an object"},
+        {R"({"capabilities": {"bl": 256}})", "capabilities.bl: must be an integer from 0 to 255"},
+        {R"({"capabilities": {"dx": 65536}})", "capabilities.dx: must be an integer from 0 to 65535"},
+        {R"({"capabilities": {"keep_dx": 1}})", "capabilities.keep_dx: must be true or false"},
+        {R"({"capabilities": {"fail": "no"}})", "capabilities.fail: must be true or false"},
+        {R"({"capabilities": {"colour": 1}})", "capabilities.colour: unknown field"},
+        {R"({"sda_stuck_low": true})", "sda_stuck_low: unknown field"},
+        {R"({"outputs": {}})", "outputs: must be a list"},
+        {R"({"outputs": [5]})", "outputs[0]: must be an object"},
+        {R"({"outputs": [{"port": -1}]})", "outputs[0].port: must be an integer from 0 to 65535"},
+        {R"({"outputs": [{"port": 65536}]})", "outputs[0].port: must be an integer from 0 to 65535"},
+        {R"({"outputs": [{"port": 1}, {"port": 1}]})", "outputs[1].port: port 1 is listed twice"},
+        {R"({"outputs": [{}, {"port": 0}]})", "outputs[1].port: port 0 is listed twice"},
+        {R"({"outputs": [{"eeprom": 5}]})", "outputs[0].eeprom: must be a string"},
+        {R"({"outputs": [{"eeprom": "00 11"}]})", "outputs[0].eeprom: holds 2 bytes, not 128 or 256"},
+        {R"({"outputs": [{"eeprom": ""}]})", "outputs[0].eeprom: holds 0 bytes, not 128 or 256"},
+        {R"({"outputs": [{"eeprom": ")" + bytes_text(129) + R"("}]})",
+         "outputs[0].eeprom: holds 129 bytes, not 128 or 256"},
+        {R"({"outputs": [{"eeprom": ")" + bytes_text(127, "G0") + R"("}]})",
+         R"(outputs[0].eeprom: byte 127 is "G0", not two hexadecimal digits)"},
+        {R"({"outputs": [{"eeprom": "0 FF"}]})", R"(outputs[0].eeprom: byte 0 is "0", not two hexadecimal digits)"},
+        {R"({"outputs": [{"eeprom": "00 0x1"}]})", R"(outputs[0].eeprom: byte 1 is "0x1", not two hexadecimal digits)"},
+        {R"({"outputs": [{"eeprom": "00,FF"}]})", R"(outputs[0].eeprom: byte 0 is "00,FF", not two hexadecimal digits)"},
+        {R"({"outputs": [{"absent": "no"}]})", "outputs[0].absent: must be true or false"},
+        {R"({"outputs": [{"write_protect": 0}]})", "outputs[0].write_protect: must be true or false"},
+        {R"({"outputs": [{"sda_stuck_low": []}]})", "outputs[0].sda_stuck_low: must be true or false"},
+        {R"({"outputs": [{"write_cycle_ms": -5}]})", "outputs[0].write_cycle_ms: " + u32},
+        {R"({"outputs": [{}, {"prot": 1}]})", "outputs[1].prot: unknown field"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fault_of(c.json), c.fault) << c.json;
+}
+
+TEST(DisplayLoader, TextThatIsNotJsonSaysWhereItBroke)
+{
+    EXPECT_EQ(fault_of(R"({"clock": "virtual",})"),
+              "not JSON: parse error at line 1, column 21: syntax error while parsing object key - "
+              "unexpected '}'; expected string literal");
+    EXPECT_EQ(fault_of("").rfind("not JSON: parse error at line 1, column 1: ", 0), 0u) << fault_of("");
+}
+
+TEST(DisplayLoader, AnEmptyDescriptionIsTheBuiltInDisplay)
+{
+    LoadedDisplay loaded;
+    ASSERT_EQ(parse_display_description("{}", "/displays", loaded), "");
+    const DisplayConfig &config = loaded.config;
+    EXPECT_EQ(config.clock, SimClock::Kind::real);
+    EXPECT_EQ(config.call_us, 10u);
+    EXPECT_EQ(config.call_log_path, "");
+    EXPECT_EQ(config.trace_path, "");
+    EXPECT_FALSE(config.capabilities.fail);
+    EXPECT_EQ(config.capabilities.bl, 0x0F);
+    EXPECT_EQ(config.capabilities.dx, 1);
+    EXPECT_FALSE(config.capabilities.keep_dx);
+    EXPECT_FALSE(config.begin_control_fails);
+    EXPECT_EQ(config.fail_call, 0u);
+    EXPECT_FALSE(loaded.outputs_listed);
+    ASSERT_EQ(config.outputs.size(), 2u);
+    EXPECT_EQ(config.outputs[0].port, 0);
+    EXPECT_EQ(config.outputs[1].port, 1);
+    EXPECT_TRUE(std::equal(builtin_edid(0).begin(), builtin_edid(0).end(), config.outputs[0].eeprom.begin()));
+    EXPECT_TRUE(std::equal(builtin_edid(1).begin(), builtin_edid(1).end(), config.outputs[1].eeprom.begin()));
+}
+
+TEST(DisplayLoader, FieldsAreReadAsGiven)
+{
+    std::string image;
+    for (int i = 0; i < 128; ++i)
+        image += (i % 16 == 0 ? "\\n" : i % 4 == 0 ? "\\t" : " ") + std::string(i % 2 != 0 ? "ab" : "Cd");
+    LoadedDisplay loaded;
+    const std::string json = R"({"comment": "a note", "clock": "virtual", "call_us": 0,
+        "call_log": "logs/calls.txt", "trace": "/tmp/bus.vcd",
+        "capabilities": {"comment": 1, "fail": true, "bl": 7, "dx": 300, "keep_dx": true},
+        "begin_control_fails": true, "fail_call": 18446744073709551615,
+        "outputs": [{"comment": [], "port": 65535, "eeprom": ")" + image + R"(", "absent": true,
+                     "write_protect": true, "sda_stuck_low": true, "write_cycle_ms": 0}]})";
+    ASSERT_EQ(parse_display_description(json, "/displays/here", loaded), "");
+    const DisplayConfig &config = loaded.config;
+    EXPECT_EQ(config.clock, SimClock::Kind::simulated);
+    EXPECT_EQ(config.call_us, 0u);
+    EXPECT_EQ(config.call_log_path, "/displays/here/logs/calls.txt");
+    EXPECT_EQ(config.trace_path, "/tmp/bus.vcd");
+    EXPECT_TRUE(config.capabilities.fail);
+    EXPECT_EQ(config.capabilities.bl, 7);
+    EXPECT_EQ(config.capabilities.dx, 300);
+    EXPECT_TRUE(config.capabilities.keep_dx);
+    EXPECT_TRUE(config.begin_control_fails);
+    EXPECT_EQ(config.fail_call, 18446744073709551615u);
+    ASSERT_EQ(config.outputs.size(), 1u);
+    const OutputConfig &output = config.outputs[0];
+    EXPECT_EQ(output.port, 65535);
+    ASSERT_EQ(output.eeprom.size(), 128u);
+    EXPECT_EQ(output.eeprom[0], 0xCD);
+    EXPECT_EQ(output.eeprom[1], 0xAB);
+    EXPECT_TRUE(output.absent);
+    EXPECT_TRUE(output.write_protect);
+    EXPECT_TRUE(output.sda_stuck_low);
+    EXPECT_EQ(output.write_cycle_ms, 0u);
+}
+
+TEST(DisplayLoader, OutputsDefaultTheirPortToTheirPlaceAndHoldAnErasedPart)
+{
+    LoadedDisplay loaded;
+    ASSERT_EQ(parse_display_description(R"({"outputs": [{}, {"port": 5}, {}]})", ".", loaded), "");
+    ASSERT_EQ(loaded.config.outputs.size(), 3u);
+    EXPECT_EQ(loaded.config.outputs[0].port, 0);
+    EXPECT_EQ(loaded.config.outputs[1].port, 5);
+    EXPECT_EQ(loaded.config.outputs[2].port, 2);
+    EXPECT_EQ(loaded.config.outputs[2].eeprom, std::vector<std::uint8_t>(256, 0xFF));
+    EXPECT_EQ(loaded.config.capabilities.dx, 5);
+    EXPECT_EQ(loaded.config.outputs[0].write_cycle_ms, 5u);
+}
+
+TEST(EepromText, FormatsAsUpperCaseBytesBetweenSingleBlanks)
+{
+    const std::vector<std::uint8_t> bytes = {0x00, 0xAB, 0x0F};
+    EXPECT_EQ(format_eeprom_text(bytes), "00 AB 0F");
+}
+
+// platform_begin prints the fault with the file's name, on standard error.
+class PlatformBegin : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        unsetenv("DDCEDID_DISPLAY");
+        virtual_display::reset();
+    }
+
+    static std::string begin_fails_with(const std::string &path)
+    {
+        setenv("DDCEDID_DISPLAY", path.c_str(), 1);
+        ::testing::internal::CaptureStderr();
+        const int status = platform_begin();
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(status, 0) << path;
+        return err;
+    }
+
+    static std::string write_temp(const std::string &text)
+    {
+        char name[] = "/tmp/ddcedid_display_XXXXXX";
+        const int fd = mkstemp(name);
+        EXPECT_GE(fd, 0);
+        EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+        close(fd);
+        return name;
+    }
+};
+
+TEST_F(PlatformBegin, ABadFileGivesOneLineNamingTheFileAndTheFault)
+{
+    EXPECT_EQ(begin_fails_with("/nonexistent/display.json"),
+              "ddcedid-sim: display file /nonexistent/display.json: cannot read it: No such file or directory\n");
+    EXPECT_EQ(begin_fails_with("/tmp"), "ddcedid-sim: display file /tmp: cannot read it: Is a directory\n");
+    const std::string bad_port = write_temp(R"({"outputs": [{"port": "one"}]})");
+    EXPECT_EQ(begin_fails_with(bad_port),
+              "ddcedid-sim: display file " + bad_port + ": outputs[0].port: must be an integer from 0 to 65535\n");
+    const std::string bad_log = write_temp(R"({"call_log": "/nonexistent/calls.txt"})");
+    EXPECT_EQ(begin_fails_with(bad_log), "ddcedid-sim: display file " + bad_log +
+                                             ": call_log: cannot write /nonexistent/calls.txt: No such file or directory\n");
+    std::remove(bad_port.c_str());
+    std::remove(bad_log.c_str());
+}
+
+TEST_F(PlatformBegin, NoVariableOrAnEmptyOneGivesTheBuiltInDisplay)
+{
+    unsetenv("DDCEDID_DISPLAY");
+    EXPECT_EQ(platform_begin(), 0);
+    EXPECT_TRUE(virtual_display::eeprom(1).has_value());
+    setenv("DDCEDID_DISPLAY", "", 1);
+    EXPECT_EQ(platform_begin(), 0);
+    const auto vga = virtual_display::eeprom(0);
+    ASSERT_TRUE(vga.has_value());
+    EXPECT_TRUE(std::equal(vga->begin(), vga->end(), builtin_edid(0).begin(), builtin_edid(0).end()));
+}
+
+} // namespace

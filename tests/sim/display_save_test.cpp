@@ -1,0 +1,165 @@
+// Saving the EEPROM contents back into the display description at the end
+// of a run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+
+#include "bus_master.h"
+#include "eeprom_text.h"
+#include "line_drivers.h"
+#include "scratch_dir.h"
+#include "virtual_display.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using Bytes = std::vector<std::uint8_t>;
+
+ino_t inode_of(const std::string &path)
+{
+    struct stat status{};
+    stat(path.c_str(), &status);
+    return status.st_ino;
+}
+
+class SaveBack : public ::testing::Test {
+protected:
+    void TearDown() override { virtual_display::reset(); }
+
+    void load(const std::string &name)
+    {
+        std::string fault;
+        ASSERT_EQ(virtual_display::load_file(dir.file(name), &fault), 0) << fault;
+    }
+
+    // Takes control of the port and writes the bytes as the program does.
+    static void write_through_calls(std::uint16_t port, std::uint8_t offset, const Bytes &data)
+    {
+        ASSERT_EQ(sci(0x10).ax, 0x004F);
+        ASSERT_EQ(sci(0x11, port).ax, 0x004F);
+        ServiceLines lines(port);
+        BusMaster master(lines);
+        for (std::size_t i = 0; i < data.size(); ++i)
+            ASSERT_TRUE(master.write_bytes(static_cast<std::uint8_t>(offset + i), {data[i]}));
+    }
+
+    static std::string spaced(const Bytes &bytes) { return format_eeprom_text(bytes); }
+
+    ScratchDir dir;
+    // Port 1's text has its own layout, which must survive untouched.
+    const std::string port1_text = "10 11 12 13\n" + spaced(Bytes(124, 0x14));
+    const Json description = {
+        {"comment", "bench monitor"},
+        {"clock", "virtual"},
+        {"call_us", 3},
+        {"capabilities", {{"bl", 15}}},
+        {"outputs",
+         {{{"port", 0}, {"eeprom", spaced(Bytes(128, 0x00))}, {"write_cycle_ms", 1}},
+          {{"port", 1}, {"eeprom", port1_text}},
+          {{"port", 2}, {"absent", true}}}},
+    };
+};
+
+TEST_F(SaveBack, ChangedContentsReplaceTheFileAndEveryOtherFieldIsKept)
+{
+    dir.write("display.json", description.dump(4));
+    chmod(dir.file("display.json").c_str(), 0640);
+    const ino_t before = inode_of(dir.file("display.json"));
+    load("display.json");
+    write_through_calls(0, 0x02, {0xAA, 0xBB});
+    virtual_display::finish();
+
+    Bytes expected(128, 0x00);
+    expected[2] = 0xAA;
+    expected[3] = 0xBB;
+    Json wanted = description;
+    wanted["outputs"][0]["eeprom"] = spaced(expected);
+    EXPECT_EQ(Json::parse(dir.read("display.json")), wanted);
+
+    EXPECT_NE(inode_of(dir.file("display.json")), before) << "a new file renamed over the old";
+    struct stat status{};
+    stat(dir.file("display.json").c_str(), &status);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    int entries = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(dir.path()))
+        ++entries;
+    EXPECT_EQ(entries, 1) << "no temporary file left behind";
+
+    load("display.json");
+    EXPECT_EQ(virtual_display::eeprom(0), expected) << "the saved file loads again";
+}
+
+TEST_F(SaveBack, ARunThatChangesNothingLeavesTheFileAlone)
+{
+    const std::string text = description.dump(4);
+    struct Case {
+        const char *name;
+        Bytes data;
+    };
+    const Case cases[] = {{"no write", {}}, {"the same bytes written again", {0x00, 0x00}}};
+    for (const Case &c : cases) {
+        dir.write("display.json", text);
+        const ino_t before = inode_of(dir.file("display.json"));
+        load("display.json");
+        write_through_calls(0, 0x00, c.data);
+        virtual_display::finish();
+        EXPECT_EQ(dir.read("display.json"), text) << c.name;
+        EXPECT_EQ(inode_of(dir.file("display.json")), before) << c.name;
+    }
+}
+
+TEST_F(SaveBack, AWriteProtectedOutputIsNeverSaved)
+{
+    Json protected_display = description;
+    protected_display["outputs"][0]["write_protect"] = true;
+    const std::string text = protected_display.dump();
+    dir.write("display.json", text);
+    load("display.json");
+    write_through_calls(0, 0x00, {0x42});
+    virtual_display::finish();
+    EXPECT_EQ(dir.read("display.json"), text);
+}
+
+TEST_F(SaveBack, ADescriptionWithoutOutputsGainsTheBuiltInOnesWithTheChange)
+{
+    dir.write("display.json", R"({"clock": "virtual"})");
+    load("display.json");
+    write_through_calls(1, 0x7F, {0x00});
+    virtual_display::finish();
+    const Json saved = Json::parse(dir.read("display.json"));
+    EXPECT_EQ(saved["clock"], "virtual");
+    ASSERT_EQ(saved["outputs"].size(), 2u);
+    EXPECT_EQ(saved["outputs"][0]["port"], 0);
+    EXPECT_EQ(saved["outputs"][1]["port"], 1);
+    Bytes dvi(builtin_edid(1).begin(), builtin_edid(1).end());
+    dvi[0x7F] = 0x00;
+    dvi.resize(256, 0xFF);
+    EXPECT_EQ(saved["outputs"][0]["eeprom"], spaced(Bytes(builtin_edid(0).begin(), builtin_edid(0).end())));
+    EXPECT_EQ(saved["outputs"][1]["eeprom"], spaced(dvi));
+}
+
+TEST_F(SaveBack, OnlyTheFirstFinishSaves)
+{
+    dir.write("display.json", description.dump());
+    load("display.json");
+    write_through_calls(0, 0x00, {0x01});
+    virtual_display::finish();
+    dir.write("display.json", "{}");
+    virtual_display::finish();
+    EXPECT_EQ(dir.read("display.json"), "{}");
+}
+
+TEST_F(SaveBack, ADisplayLoadedFromTextIsNeverSaved)
+{
+    std::string fault;
+    ASSERT_EQ(virtual_display::load_json(description.dump(), &fault, dir.path()), 0) << fault;
+    write_through_calls(0, 0x00, {0x01});
+    virtual_display::finish();
+    EXPECT_FALSE(std::filesystem::exists(dir.file("display.json")));
+}
+
+} // namespace
