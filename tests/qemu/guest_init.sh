@@ -1,0 +1,250 @@
+#!/bin/busybox sh
+# /init of the test guest: real kernel I2C drivers, the static ddcedid, and
+# QEMU's emulated devices on the PIIX4 SMBus. The kernel hands the unknown
+# command-line words ddcedid_token= and ddcedid_scenario= to us as variables.
+#
+# Scenarios:
+#   eeprom  the pc machine's zero-filled 256-byte EEPROMs at 50h to 57h
+#   ddc     QEMU's read-only display model (i2c-ddc) answering at 50h
+#
+# Every case compares the program's whole standard output, standard error and
+# exit status with what they must be. The last line is the marker the host
+# looks for: "DDCEDID-PROOF <token> <scenario> status=<failed cases>".
+
+/bin/busybox --install -s /bin
+export PATH=/bin
+mount -t proc none /proc
+mount -t sysfs none /sys
+mount -t devtmpfs none /dev
+mkdir -p /tmp
+mount -t tmpfs none /tmp
+
+# Two users for the access cases: viewer is in group i2c, stranger is not.
+mkdir -p /etc
+echo 'root:x:0:0:root:/:/bin/sh
+viewer:x:1000:1000::/tmp:/bin/sh
+stranger:x:1001:1001::/tmp:/bin/sh' > /etc/passwd
+echo 'root:x:0:
+i2c:x:109:viewer
+viewer:x:1000:
+stranger:x:1001:' > /etc/group
+
+failures=0
+sample=/edid/lumen1904.txt
+drm=/sys/class/drm
+
+finish() {
+    echo "DDCEDID-PROOF ${ddcedid_token:-none} ${ddcedid_scenario:-none} status=$failures"
+    poweroff -f
+}
+
+note_failure() {
+    echo "FAIL $1"
+    failures=$((failures + 1))
+}
+
+uptime_cs() {
+    read up rest < /proc/uptime
+    echo "${up%.*}${up#*.}"
+}
+
+# --- expected texts ----------------------------------------------------------
+
+usage_text() {
+    printf '\n EDID update utility\n'
+    printf 'use: -f <filename>  to specify the text file containing the correct\n'
+    printf '     EDID data for compare and reprogram\n'
+    printf 'use: -c <filename>  to specify the text file containing the correct\n'
+    printf '     EDID data for compare ONLY\n'
+    printf 'use: -p to automatically update the first 8 bytes of the A0 EDID to 00 FF FF FF FF FF FF 00\n'
+    printf 'use: -m A to specify the output to use, A=0 (default) for VGA, A=1 for DVI\n'
+    printf 'use: -q to suppress most output\n'
+    printf ' -f -c and -p are mutually exclusive options: use only one of these\n'
+}
+
+# "XX XX ... XX " as the program prints a block: from an EDID text file ...
+hex_of_file() {
+    awk '{ for (i = 1; i <= NF; i++) printf "%s ", toupper($i) }' "$1"
+}
+
+# ... and from the device, read independently of ddcedid (byte-data reads).
+hex_of_device() {
+    i2cdump -y -r "$2" "$bus" "$1" b |
+        awk 'NR > 1 { for (i = 2; i <= 17; i++) printf "%s ", toupper($i) }'
+}
+
+zeros() {
+    awk 'BEGIN { for (i = 0; i < 128; i++) printf "00 " }'
+}
+
+device_dump() {
+    printf '\nEDID read from device:\n%s\n' "$1"
+}
+
+file_dump() {
+    printf '\nEDID read from file:\n%s\n' "$1"
+}
+
+# --- running cases -----------------------------------------------------------
+
+# run_case NAME STATUS COMMAND...: the command's standard output and error
+# must equal /tmp/want.out and /tmp/want.err (empty when absent).
+run_case() {
+    name=$1
+    want_status=$2
+    shift 2
+    [ -f /tmp/want.err ] || : > /tmp/want.err
+    start=$(uptime_cs)
+    "$@" > /tmp/got.out 2> /tmp/got.err
+    status=$?
+    took=$(( $(uptime_cs) - start ))
+    if [ "$status" = "$want_status" ] && cmp -s /tmp/want.out /tmp/got.out &&
+        cmp -s /tmp/want.err /tmp/got.err; then
+        echo "ok $name ($((took / 100)).$((took % 100 / 10)) s)"
+    else
+        note_failure "$name: status $status, wanted $want_status"
+        diff -u /tmp/want.out /tmp/got.out
+        diff -u /tmp/want.err /tmp/got.err
+    fi
+    rm -f /tmp/want.out /tmp/want.err
+}
+
+# check_equal NAME WANT GOT
+check_equal() {
+    if [ "$2" = "$3" ]; then
+        echo "ok $1"
+    else
+        note_failure "$1"
+        echo "  wanted: $2"
+        echo "  got:    $3"
+    fi
+}
+
+# --- the machine -------------------------------------------------------------
+
+modprobe i2c-piix4 && modprobe i2c-dev || { note_failure "loading i2c-piix4 and i2c-dev"; finish; }
+
+adapter=
+for a in /sys/bus/i2c/devices/i2c-*; do
+    case "$(cat "$a/name")" in
+        "SMBus PIIX4 adapter"*) adapter=$(readlink -f "$a") ;;
+    esac
+done
+[ -n "$adapter" ] || { note_failure "finding the PIIX4 SMBus adapter"; finish; }
+bus=${adapter##*/i2c-}
+echo "PIIX4 SMBus: $adapter (/dev/i2c-$bus)"
+
+# The guest has no display: give its SMBus the DRM connector entry a graphics
+# driver would publish, on a tmpfs since sysfs takes no new entries.
+connect() {
+    mkdir -p $drm/card0-VGA-1
+    rm -f $drm/card0-VGA-1/ddc
+    ln -s "$1" $drm/card0-VGA-1/ddc
+}
+mount -t tmpfs none /sys/class
+connect "$adapter"
+
+# --- scenarios -------------------------------------------------------------
+
+scenario_eeprom() {
+    wanted=$(hex_of_file $sample)
+    broken=$(echo "$wanted" | awk '{ $4 = "00"; printf "%s ", $0 }')
+
+    { usage_text; device_dump "$(zeros)";
+      echo "no input file specified - no update check performed"; } > /tmp/want.out
+    run_case "reading the blank EEPROM" 0 ddcedid
+
+    { usage_text; device_dump "$(zeros)"; file_dump "$wanted";
+      echo "Update successful"; } > /tmp/want.out
+    run_case "writing the sample with -f" 0 ddcedid -f $sample
+
+    check_equal "i2cdump reads the sample back" "$wanted" "$(hex_of_device 0x50 0x00-0x7f)"
+    check_equal "bytes 80h to FFh are untouched" "$(zeros)" "$(hex_of_device 0x50 0x80-0xff)"
+
+    { usage_text; device_dump "$wanted"; file_dump "$wanted";
+      echo "Device and file match - no error"; } > /tmp/want.out
+    run_case "comparing with -c" 0 ddcedid -c $sample
+
+    { usage_text; device_dump "$wanted"; file_dump "$wanted";
+      echo "Device and file match - no update performed"; } > /tmp/want.out
+    run_case "-f on a matching device writes nothing" 0 ddcedid -f $sample
+
+    i2cset -y "$bus" 0x50 0x03 0x00 b
+    echo "Device - file mismatch ERROR at index 3" > /tmp/want.out
+    run_case "a header broken with i2cset is found" 1 ddcedid -q -c $sample
+
+    { usage_text; device_dump "$broken"; } > /tmp/want.out
+    run_case "patching the header with -p" 0 ddcedid -p
+
+    echo "Device and file match - no error" > /tmp/want.out
+    run_case "the patched header matches" 0 ddcedid -q -c $sample
+
+    for chip in 0x51 0x52 0x53 0x54 0x55 0x56 0x57; do
+        check_equal "the EEPROM at $chip is untouched" "$(zeros)" "$(hex_of_device $chip 0x00-0x7f)"
+    done
+
+    { echo " monitor number requested is not available";
+      echo "Failure to open DDC channel"; } > /tmp/want.out
+    run_case "-m 1 with one connector" 1 ddcedid -q -m 1
+
+    # Access without root: Debian's i2c-tools gives /dev/i2c-* to group i2c.
+    chgrp i2c /dev/i2c-$bus
+    chmod 0660 /dev/i2c-$bus
+    echo "no input file specified - no update check performed" > /tmp/want.out
+    run_case "a member of group i2c reads" 0 su -s /bin/sh viewer -c "ddcedid -q"
+    { echo "failure attempting to begin DDC control";
+      echo "Failure to open DDC channel"; } > /tmp/want.out
+    echo "/dev/i2c-$bus: Permission denied" > /tmp/want.err
+    run_case "a user outside it is told why" 1 su -s /bin/sh stranger -c "ddcedid -q"
+    chmod 0600 /dev/i2c-$bus
+
+    rmmod i2c_dev
+    { echo "failure attempting to begin DDC control";
+      echo "Failure to open DDC channel"; } > /tmp/want.out
+    echo "/dev/i2c-$bus: No such file or directory" > /tmp/want.err
+    run_case "i2c-dev not loaded" 1 ddcedid -q
+    modprobe i2c-dev
+
+    connect /sys/devices/platform/i2c-9
+    { echo "failure attempting to begin DDC control";
+      echo "Failure to open DDC channel"; } > /tmp/want.out
+    echo "/dev/i2c-9: No such file or directory" > /tmp/want.err
+    run_case "a connector whose adapter is missing" 1 ddcedid -q
+
+    rm -r $drm/card0-VGA-1
+    { echo "fatal error on request for capabilities";
+      echo "Failure to open DDC channel"; } > /tmp/want.out
+    echo "$drm: no display connector with a DDC bus" > /tmp/want.err
+    run_case "no connector entry" 1 ddcedid -q
+
+    umount /sys/class
+    { echo "fatal error on request for capabilities";
+      echo "Failure to open DDC channel"; } > /tmp/want.out
+    echo "$drm: No such file or directory" > /tmp/want.err
+    run_case "no DRM class at all" 1 ddcedid -q
+
+    check_equal "the EEPROM still holds the sample" "$wanted" "$(hex_of_device 0x50 0x00-0x7f)"
+}
+
+scenario_ddc() {
+    before=$(hex_of_device 0x50 0x00-0x7f)
+    check_equal "the display model serves an EDID header" "00 FF FF FF FF FF FF 00" \
+        "$(echo "$before" | cut -d' ' -f1-8)"
+
+    { usage_text; device_dump "$before";
+      echo "no input file specified - no update check performed"; } > /tmp/want.out
+    run_case "reading the display model" 0 ddcedid
+
+    { usage_text; device_dump "$before"; file_dump "$(hex_of_file $sample)";
+      echo "Update FAILURE"; } > /tmp/want.out
+    run_case "-f on a read-only display" 1 ddcedid -f $sample
+
+    check_equal "the display's EDID is unchanged" "$before" "$(hex_of_device 0x50 0x00-0x7f)"
+}
+
+case "${ddcedid_scenario:-}" in
+    eeprom) scenario_eeprom ;;
+    ddc) scenario_ddc ;;
+    *) note_failure "unknown scenario '${ddcedid_scenario:-}'" ;;
+esac
+finish

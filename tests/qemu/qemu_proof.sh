@@ -1,0 +1,153 @@
+#!/bin/bash
+# ddcedid on a real Linux kernel: Debian's own kernel boots under QEMU
+# (software emulation, pc machine) from a small initramfs holding busybox, the
+# kernel's i2c-piix4 and i2c-dev modules, the static ddcedid and a sample EDID.
+# The guest's /init (guest_init.sh) runs the cases and prints a marker line
+# with a token and its status on the serial console; a host timeout covers a
+# hang.
+#
+#   qemu_proof.sh prepare CACHE WORK DDCEDID SOURCE
+#       Fetch the kernel into CACHE (once per kernel package) and build
+#       WORK/initrd.cpio.
+#   qemu_proof.sh boot WORK SCENARIO
+#       Boot it and run one scenario (eeprom, or ddc: QEMU's i2c-ddc display
+#       model in front of the EEPROM at 50h).
+#
+# The only network used is Debian's package registry, through apt-get.
+
+set -euo pipefail
+
+boot_timeout=420
+
+die() {
+    echo "qemu proof: $*" >&2
+    exit 1
+}
+
+need() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" > /dev/null ||
+            die "'$tool' is missing (Debian: apt-get install qemu-system-x86 busybox-static xz-utils)"
+    done
+}
+
+is_static() {
+    ! ldd "$1" > /dev/null 2>&1
+}
+
+# The kernel package that linux-image-amd64 stands for, e.g. linux-image-6.1.0-59-amd64.
+kernel_package() {
+    local pkg
+    pkg=$(apt-cache depends linux-image-amd64 2> /dev/null |
+        awk '$1 == "Depends:" && $2 ~ /^linux-image-/ { print $2; exit }')
+    [ -n "$pkg" ] || die "apt knows no linux-image-amd64 (run apt-get update)"
+    echo "$pkg"
+}
+
+# Unpacks the package's kernel (as the uncompressed vmlinux, booted through its
+# PVH entry, which is faster to start under emulation than the bzImage) and
+# its I2C modules into dir; dir/complete marks a finished cache.
+fetch_kernel() {
+    local pkg=$1 dir=$2 deb vmlinuz offset
+    rm -rf "$dir"
+    mkdir -p "$dir/download"
+    (cd "$dir/download" && apt-get download "$pkg") > "$dir/download.log" 2>&1 || {
+        cat "$dir/download.log" >&2
+        die "apt-get download $pkg failed (run apt-get update?)"
+    }
+    deb=$(ls "$dir"/download/*.deb)
+    mkdir -p "$dir/tree"
+    dpkg-deb --fsys-tarfile "$deb" |
+        tar -x -C "$dir/tree" --wildcards './boot/vmlinuz-*' './lib/modules/*/kernel/drivers/i2c/*'
+    vmlinuz=$(ls "$dir"/tree/boot/vmlinuz-*)
+    basename "$vmlinuz" | sed 's/^vmlinuz-//' > "$dir/version"
+    offset=$(LC_ALL=C grep -obUaP '\xFD7zXZ\x00' "$vmlinuz" | head -n 1 | cut -d: -f1)
+    if [ -n "$offset" ] &&
+        tail -c +$((offset + 1)) "$vmlinuz" | xz -dc --single-stream > "$dir/vmlinux" 2> /dev/null &&
+        [ "$(head -c 4 "$dir/vmlinux" | od -An -tx1 | tr -d ' ')" = 7f454c46 ]; then
+        echo vmlinux > "$dir/kernel"
+    else
+        cp "$vmlinuz" "$dir/bzImage"
+        echo bzImage > "$dir/kernel"
+    fi
+    rm -rf "$dir/download" "$dir/tree/boot"
+    touch "$dir/complete"
+}
+
+# Copies one module (plain or xz-compressed) into the initramfs as a plain .ko.
+add_module() {
+    local tree=$1 root=$2 version=$3 rel=$4 src dst
+    src=$(ls "$tree/lib/modules/$version/kernel/drivers/i2c/$rel".ko* 2> /dev/null | head -n 1)
+    [ -n "$src" ] || die "the kernel package has no $rel module"
+    dst="$root/lib/modules/$version/kernel/drivers/i2c/$rel.ko"
+    mkdir -p "$(dirname "$dst")"
+    case "$src" in
+        *.ko) cp "$src" "$dst" ;;
+        *.ko.xz) xz -dc "$src" > "$dst" ;;
+        *) die "cannot unpack $src" ;;
+    esac
+}
+
+prepare() {
+    local cache=$1 work=$2 ddcedid=$3 source=$4 busybox pkg dir version root
+    need qemu-system-x86_64 busybox apt-get apt-cache dpkg-deb xz timeout ldd
+    busybox=$(command -v busybox)
+    is_static "$busybox" || die "$busybox is not static (Debian: apt-get install busybox-static)"
+    [ -x "$ddcedid" ] || die "no static ddcedid at $ddcedid"
+    is_static "$ddcedid" || die "$ddcedid is not statically linked"
+
+    pkg=$(kernel_package)
+    dir="$cache/$pkg"
+    if [ ! -f "$dir/complete" ]; then
+        echo "fetching $pkg into $dir"
+        fetch_kernel "$pkg" "$dir"
+    fi
+    version=$(cat "$dir/version")
+
+    rm -rf "$work"
+    root="$work/root"
+    mkdir -p "$root"/{bin,edid,proc,sys,dev,tmp,etc}
+    cp "$busybox" "$root/bin/busybox"
+    cp "$ddcedid" "$root/bin/ddcedid"
+    cp "$source/lumen1904_edid.txt" "$root/edid/lumen1904.txt"
+    cp "$source/guest_init.sh" "$root/init"
+    chmod 0755 "$root/init"
+    add_module "$dir/tree" "$root" "$version" i2c-dev
+    add_module "$dir/tree" "$root" "$version" busses/i2c-piix4
+    "$busybox" depmod -b "$root" "$version"
+    (cd "$root" && find . | "$busybox" cpio -o -H newc > "$work/initrd.cpio" 2> /dev/null)
+    ln -s "$dir/$(cat "$dir/kernel")" "$work/kernel"
+    echo "initramfs for $pkg ($(cat "$dir/kernel")): $work/initrd.cpio"
+}
+
+boot() {
+    local work=$1 scenario=$2 token log devices=() start status
+    need qemu-system-x86_64 timeout
+    [ -f "$work/initrd.cpio" ] || die "nothing prepared in $work"
+    token=$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')
+    log="$work/console-$scenario.log"
+    if [ "$scenario" = ddc ]; then
+        devices=(-device i2c-ddc,address=0x50)
+    fi
+    start=$(date +%s)
+    status=0
+    timeout "$boot_timeout" qemu-system-x86_64 \
+        -M pc -accel tcg -m 256 -nodefaults -no-user-config -no-reboot \
+        -display none -monitor none -serial "file:$log" "${devices[@]}" \
+        -kernel "$work/kernel" -initrd "$work/initrd.cpio" \
+        -append "console=ttyS0 panic=-1 quiet ddcedid_token=$token ddcedid_scenario=$scenario" \
+        < /dev/null || status=$?
+    tr -d '\r' < "$log"
+    echo "guest ran for $(($(date +%s) - start)) s"
+    [ "$status" -ne 124 ] || die "the guest did not finish within $boot_timeout s"
+    [ "$status" -eq 0 ] || die "qemu-system-x86_64 ended with status $status"
+    tr -d '\r' < "$log" | grep -qx "DDCEDID-PROOF $token $scenario status=0" ||
+        die "the guest did not report success for scenario $scenario"
+}
+
+case "${1:-}" in
+    prepare) shift; [ $# -eq 4 ] || die "usage: $0 prepare CACHE WORK DDCEDID SOURCE"; prepare "$@" ;;
+    boot) shift; [ $# -eq 2 ] || die "usage: $0 boot WORK SCENARIO"; boot "$@" ;;
+    *) die "usage: $0 prepare|boot ..." ;;
+esac
