@@ -105,13 +105,27 @@ ProgramResult DisplayRun::run(const std::vector<std::string> &args)
 {
     std::ofstream(dir + "/display.json") << display.dump(2);
     ProgramRun program{DDCEDID_SIM_PATH, args, {{"DDCEDID_DISPLAY", dir + "/display.json"}}, dir};
-    return run_program(program);
+    const ProgramResult result = run_program(program);
+    // The next run starts from what this one left on the display.
+    display = saved_display();
+    return result;
 }
 
 std::string DisplayRun::write_file(const std::string &name, const std::string &content)
 {
     std::ofstream(dir + "/" + name, std::ios::binary) << content;
     return name;
+}
+
+std::string DisplayRun::display_text()
+{
+    std::ifstream in(dir + "/display.json");
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string DisplayRun::written_display_text() const
+{
+    return display.dump(2);
 }
 
 nlohmann::json DisplayRun::saved_display()

@@ -35,7 +35,8 @@ protected:
     // The display file's output entry for a port (added when missing).
     nlohmann::json &output(int port);
 
-    // Writes display.json and runs ddcedid-sim with these arguments.
+    // Writes display.json from `display`, runs ddcedid-sim with these
+    // arguments, then reloads `display` from the file the run left.
     ProgramResult run(const std::vector<std::string> &args);
 
     // Writes a file in the run's folder; returns its name.
@@ -44,6 +45,10 @@ protected:
     // The EEPROM of a port as the display file holds it after the run.
     Bytes eeprom(int port);
     nlohmann::json saved_display();
+
+    // The display file as it stands, and as the next run will write it.
+    std::string display_text();
+    std::string written_display_text() const;
 
     // The lines of the call log ("call ..." and "wait N").
     std::vector<std::string> call_log();

@@ -115,12 +115,12 @@ TEST_F(Modes, UpdateTakesPrecedenceOverCompareAndCompareOverPatch)
 TEST_F(Modes, UpdateOnAnEqualBlockWritesNothing)
 {
     const std::string file = write_file("same.txt", hex_text(device));
-    const std::string before = saved_display().dump();
+    const std::string before = written_display_text();
     const ProgramResult r = run({"-f", file});
     EXPECT_EQ(r.out, head() + file_dump(device) + "Device and file match - no update performed\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(total_wait_ms(call_log()), 2597u);
-    EXPECT_EQ(saved_display().dump(), before);
+    EXPECT_EQ(display_text(), before) << "nothing saved";
 }
 
 TEST_F(Modes, UpdateWritesAllBytesVerifiesAndSavesForTheNextRun)

@@ -35,7 +35,7 @@ using ReadShow = DisplayRun;
 
 TEST_F(ReadShow, NoArgumentsShowsUsageTheBlockAndNoFileMessage)
 {
-    const std::string before = saved_display().dump();
+    const std::string before = written_display_text();
     const ProgramResult r = run({});
     EXPECT_EQ(r.out, usage_text() + device_dump(sample_edid()) + no_file);
     EXPECT_EQ(r.err, "");
@@ -46,7 +46,7 @@ TEST_F(ReadShow, NoArgumentsShowsUsageTheBlockAndNoFileMessage)
     EXPECT_EQ(log.back(), "call AX=4F15 BX=0012 CX=0000 DX=0001 -> AX=004F BX=0012 CX=0000 DX=0001");
     EXPECT_EQ(total_wait_ms(log), 2597u);
     EXPECT_EQ(call_count(log), 5929);
-    EXPECT_EQ(saved_display().dump(), before) << "a read changes nothing";
+    EXPECT_EQ(display_text(), before) << "a read leaves the display file alone";
 }
 
 TEST_F(ReadShow, QuietLeavesOnlyTheResultMessage)
@@ -163,9 +163,12 @@ TEST_F(ReadShow, AFailingReadPrintsTheStepThenTheSummary)
 
 TEST_F(ReadShow, ABitThatCannotBeReadMergesIntoTheByteAndTheReadGoesOn)
 {
-    // Call 293 samples the first bit of the block's first byte (00h).
+    // Call 293 samples the first bit of the block's first byte (00h). The
+    // failed bit leaves SCL high, so the EEPROM sees one clock fewer: it takes
+    // the master's acknowledge as its last data bit, then reads the master's
+    // released SDA as a not-acknowledge and stops sending. The rest reads FFh.
     display["fail_call"] = 293;
-    Bytes expected = sample_edid();
+    Bytes expected(128, 0xFF);
     expected[0] = 0x80;
     const ProgramResult r = run({});
     EXPECT_EQ(r.out, usage_text() + "SDA read error\n" + device_dump(expected) + no_file);
