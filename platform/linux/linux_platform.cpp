@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "connector_discovery.h"
+#include "console.h"
 #include "libi2c_device.h"
 #include "linux_sci_service.h"
 #include "os_error_log.h"
@@ -14,7 +15,8 @@ namespace {
 
 LinuxSciService &service()
 {
-    static OsErrorLog log(std::cerr);
+    // A progress count may stand on the terminal line while bytes are written.
+    static OsErrorLog log(std::cerr, console_clear_progress);
     static LibI2cOpener opener;
     static LinuxSciService instance([] { return discover_ddc_connectors(drm_class_folder); },
                                     drm_class_folder.string(), opener, log);

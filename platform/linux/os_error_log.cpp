@@ -1,14 +1,20 @@
 #include "os_error_log.h"
 
 #include <cstring>
+#include <utility>
 
-OsErrorLog::OsErrorLog(std::ostream &out) : out_(out) {}
+OsErrorLog::OsErrorLog(std::ostream &out, std::function<void()> before_line)
+    : out_(out), before_line_(std::move(before_line))
+{
+}
 
 void OsErrorLog::report(const std::string &subject, const std::string &reason)
 {
     std::string line = subject + ": " + reason;
     if (line == last_)
         return;
+    if (before_line_)
+        before_line_();
     out_ << line << '\n' << std::flush;
     last_ = std::move(line);
 }

@@ -3,12 +3,15 @@
 // Standard output is never touched: it carries only the program's own report.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 
 class OsErrorLog {
 public:
-    explicit OsErrorLog(std::ostream &out);
+    // before_line, when given, runs before each line is written (to clear a
+    // progress count standing on the same terminal, say).
+    explicit OsErrorLog(std::ostream &out, std::function<void()> before_line = {});
 
     // Writes "subject: reason". The same line twice in a row is written once,
     // so that a bus that fails every transfer does not flood the terminal.
@@ -19,5 +22,6 @@ public:
 
 private:
     std::ostream &out_;
+    std::function<void()> before_line_;
     std::string last_;
 };

@@ -27,3 +27,12 @@ TEST(OsErrorLog, ALineRepeatedAtOnceIsWrittenOnce)
                          "/dev/i2c-3: No such device or address\n"
                          "/dev/i2c-3: Input/output error\n");
 }
+
+TEST(OsErrorLog, RunsItsHookBeforeEachLineWritten)
+{
+    std::ostringstream err;
+    OsErrorLog log(err, [&] { err << "[clear]"; });
+    log.report_errno("/dev/i2c-3", EIO);
+    log.report_errno("/dev/i2c-3", EIO);
+    EXPECT_EQ(err.str(), "[clear]/dev/i2c-3: Input/output error\n");
+}
