@@ -87,6 +87,8 @@ std::string Display::open_observers()
     return {};
 }
 
+// The trace follows the lines of the output most recently taken under
+// control; before any, there is nothing to follow.
 void Display::sample_trace()
 {
     const SimOutput *output = service_.last_controlled();
