@@ -1,0 +1,162 @@
+// A rewrite that is not cut short: interrupts are held from the first byte
+// written until the run ends, and a count of bytes is kept on a terminal.
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <pty.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "display_fixture.h"
+
+namespace {
+
+// The SigBlk mask of a running process, or 0 once it is gone.
+unsigned long long blocked_signals(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigBlk:", 0) == 0)
+            return std::stoull(line.substr(7), nullptr, 16);
+    }
+    return 0;
+}
+
+std::string read_all(int fd)
+{
+    std::string text;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<size_t>(n));
+    return text;
+}
+
+class WriteGuard : public DisplayRun {
+protected:
+    // Starts ddcedid-sim with stdout to a pipe and stderr to `err_fd`.
+    pid_t start(const std::vector<std::string> &args, int *out_fd, int err_fd)
+    {
+        std::ofstream(dir + "/display.json") << display.dump(2);
+        int out_pipe[2];
+        if (pipe(out_pipe) != 0)
+            return -1;
+        const pid_t pid = fork();
+        if (pid == 0) {
+            dup2(out_pipe[1], STDOUT_FILENO);
+            dup2(err_fd, STDERR_FILENO);
+            close(out_pipe[0]);
+            if (chdir(dir.c_str()) != 0)
+                _exit(127);
+            setenv("DDCEDID_DISPLAY", (dir + "/display.json").c_str(), 1);
+            std::vector<char *> argv{const_cast<char *>(DDCEDID_SIM_PATH)};
+            for (const std::string &arg : args)
+                argv.push_back(const_cast<char *>(arg.c_str()));
+            argv.push_back(nullptr);
+            execv(DDCEDID_SIM_PATH, argv.data());
+            _exit(127);
+        }
+        close(out_pipe[1]);
+        *out_fd = out_pipe[0];
+        return pid;
+    }
+};
+
+TEST_F(WriteGuard, AnInterruptDuringThePatchTakesEffectAfterTheRun)
+{
+    display["clock"] = "real"; // the read takes 2.6 s and the patch about 1 s
+    Bytes broken = sample_edid();
+    broken[3] = 0x00;
+    output(0)["eeprom"] = hex_text(broken);
+    const int null_fd = open("/dev/null", O_WRONLY);
+    int out_fd = -1;
+    const pid_t pid = start({"-p"}, &out_fd, null_fd);
+    ASSERT_GT(pid, 0);
+    const unsigned long long sigint = 1ull << (SIGINT - 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while ((blocked_signals(pid) & sigint) == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_NE(blocked_signals(pid) & sigint, 0u) << "interrupts held once writing began";
+    kill(pid, SIGINT);
+    const std::string out = read_all(out_fd);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(out_fd);
+    close(null_fd);
+    EXPECT_EQ(out, usage_text() + device_dump(broken)) << "the run's output is whole";
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the held interrupt ends the program afterwards";
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_EQ(eeprom(0), sample_edid()) << "the whole header went in and was saved";
+}
+
+TEST_F(WriteGuard, AnInterruptBeforeAnyWriteEndsTheRunAtOnce)
+{
+    display["clock"] = "real";
+    int out_fd = -1;
+    const int null_fd = open("/dev/null", O_WRONLY);
+    const pid_t pid = start({"-q", "-p"}, &out_fd, null_fd);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // inside the read
+    kill(pid, SIGINT);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(out_fd);
+    close(null_fd);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+}
+
+TEST_F(WriteGuard, ACountOfBytesIsShownOnATerminalAndClearedBeforeTheNextOutput)
+{
+    const std::string file = write_file("new.txt", hex_text(sample_edid(1)));
+    // A failure inside the write prints while the count is showing; the
+    // stop of byte 10's transaction is call 5927 + 119 * 10 + 115.
+    const struct {
+        int fail_call;
+        std::string out;
+        int status;
+        const char *last_count;
+    } cases[] = {
+        {0, "Update successful\n", 0, "128 of 128 bytes written"},
+        {5927 + 1190 + 115, "failure attempting to set SDA lo on stop bit\n\nEDID write failed\n", 1,
+         "10 of 128 bytes written"},
+    };
+    for (const auto &c : cases) {
+        output(0)["eeprom"] = hex_text(sample_edid());
+        display["fail_call"] = c.fail_call;
+        int master = -1;
+        int slave = -1;
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        int out_fd = -1;
+        const pid_t pid = start({"-q", "-f", file}, &out_fd, slave);
+        close(slave);
+        const std::string out = read_all(out_fd);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(out_fd);
+        // Once the program has ended, reading the terminal's master side gives
+        // what was written and then fails with EIO.
+        const std::string err = read_all(master);
+        close(master);
+        EXPECT_EQ(out, c.out) << "standard output is exactly the program's own";
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        EXPECT_NE(err.find("1 of 128 bytes written"), std::string::npos) << err;
+        const std::string tail = std::string(c.last_count) + "\r\033[K";
+        ASSERT_GE(err.size(), tail.size());
+        EXPECT_EQ(err.substr(err.size() - tail.size()), tail) << "the count is gone at the end";
+        display = saved_display();
+    }
+}
+
+TEST_F(WriteGuard, NoCountWhenStandardErrorIsNotATerminal)
+{
+    const std::string file = write_file("new.txt", hex_text(sample_edid(1)));
+    const ProgramResult r = run({"-q", "-f", file});
+    EXPECT_EQ(r.out, "Update successful\n");
+    EXPECT_EQ(r.err, "");
+}
+
+} // namespace
