@@ -1,0 +1,17 @@
+// What the program prints in an update run, line by line, as far as it does
+// not depend on the run.
+#pragma once
+
+#include <string>
+
+#include "update_call_model.h"
+
+std::string usage_text();
+std::string device_dump(const EdidBytes &block);
+std::string file_dump(const EdidBytes &block);
+
+// The summary message a failed step prints last.
+std::string step_summary(RunStep step);
+
+extern const char *const update_successful;
+extern const char *const update_failure;
