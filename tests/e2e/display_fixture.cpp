@@ -159,3 +159,21 @@ std::vector<std::string> DisplayRun::call_log()
         lines.push_back(line);
     return lines;
 }
+
+unsigned total_wait_ms(const std::vector<std::string> &log)
+{
+    unsigned total = 0;
+    for (const std::string &line : log) {
+        if (line.rfind("wait ", 0) == 0)
+            total += static_cast<unsigned>(std::stoul(line.substr(5)));
+    }
+    return total;
+}
+
+int call_count(const std::vector<std::string> &log)
+{
+    int count = 0;
+    for (const std::string &line : log)
+        count += line.rfind("call ", 0) == 0 ? 1 : 0;
+    return count;
+}

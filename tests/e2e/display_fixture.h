@@ -24,6 +24,10 @@ std::string usage_text();
 std::string device_dump(const Bytes &bytes);
 std::string file_dump(const Bytes &bytes);
 
+// Sums of a call log: milliseconds waited, serial control calls made.
+unsigned total_wait_ms(const std::vector<std::string> &log);
+int call_count(const std::vector<std::string> &log);
+
 class DisplayRun : public ::testing::Test {
 protected:
     std::string dir;

@@ -9,16 +9,6 @@ namespace {
 const char *const read_failed =
     "failure while performing read edid command, check device attached\n";
 
-unsigned total_wait_ms(const std::vector<std::string> &log)
-{
-    unsigned total = 0;
-    for (const std::string &line : log) {
-        if (line.rfind("wait ", 0) == 0)
-            total += static_cast<unsigned>(std::stoul(line.substr(5)));
-    }
-    return total;
-}
-
 // Waits of a run that reads, writes `bytes` single-byte transactions and
 // closes: 2,597 ms for the read alone, 121 ms per byte written.
 unsigned waits_with_writes(int bytes)

@@ -13,24 +13,6 @@ const char *const read_failed =
     "failure while performing read edid command, check device attached\n";
 const char *const open_failed = "Failure to open DDC channel\n";
 
-unsigned total_wait_ms(const std::vector<std::string> &log)
-{
-    unsigned total = 0;
-    for (const std::string &line : log) {
-        if (line.rfind("wait ", 0) == 0)
-            total += static_cast<unsigned>(std::stoul(line.substr(5)));
-    }
-    return total;
-}
-
-int call_count(const std::vector<std::string> &log)
-{
-    int count = 0;
-    for (const std::string &line : log)
-        count += line.rfind("call ", 0) == 0 ? 1 : 0;
-    return count;
-}
-
 using ReadShow = DisplayRun;
 
 TEST_F(ReadShow, NoArgumentsShowsUsageTheBlockAndNoFileMessage)
