@@ -211,6 +211,21 @@ scenario_eeprom() {
     echo "/dev/i2c-9: No such file or directory" > /tmp/want.err
     run_case "a connector whose adapter is missing" 1 ddcedid -q
 
+    # A node that is not the i2c-dev device of the adapter the link names is
+    # never used, even when it is another adapter's (here the SMBus itself).
+    mknod /dev/i2c-9 c 89 "$bus"
+    echo "/dev/i2c-9: not the i2c-dev device of adapter i2c-9" > /tmp/want.err
+    { echo "failure attempting to begin DDC control";
+      echo "Failure to open DDC channel"; } > /tmp/want.out
+    run_case "a node of another adapter is refused" 1 ddcedid -q
+    rm /dev/i2c-9
+    ln -s /dev/null /dev/i2c-9
+    echo "/dev/i2c-9: not the i2c-dev device of adapter i2c-9" > /tmp/want.err
+    { echo "failure attempting to begin DDC control";
+      echo "Failure to open DDC channel"; } > /tmp/want.out
+    run_case "a node that is no i2c-dev device is refused" 1 ddcedid -q
+    rm /dev/i2c-9
+
     rm -r $drm/card0-VGA-1
     { echo "fatal error on request for capabilities";
       echo "Failure to open DDC channel"; } > /tmp/want.out

@@ -64,10 +64,11 @@ fetch_kernel() {
     basename "$vmlinuz" | sed 's/^vmlinuz-//' > "$dir/version"
     offset=$(LC_ALL=C grep -obUaP '\xFD7zXZ\x00' "$vmlinuz" | head -n 1 | cut -d: -f1)
     if [ -n "$offset" ] &&
-        tail -c +$((offset + 1)) "$vmlinuz" | xz -dc --single-stream > "$dir/vmlinux" 2> /dev/null &&
+        xz -dc --single-stream < <(tail -c +$((offset + 1)) "$vmlinuz") > "$dir/vmlinux" 2> /dev/null &&
         [ "$(head -c 4 "$dir/vmlinux" | od -An -tx1 | tr -d ' ')" = 7f454c46 ]; then
         echo vmlinux > "$dir/kernel"
     else
+        rm -f "$dir/vmlinux"
         cp "$vmlinuz" "$dir/bzImage"
         echo bzImage > "$dir/kernel"
     fi
@@ -91,7 +92,7 @@ add_module() {
 
 prepare() {
     local cache=$1 work=$2 ddcedid=$3 source=$4 busybox pkg dir version root
-    need qemu-system-x86_64 busybox apt-get apt-cache dpkg-deb xz timeout ldd
+    need qemu-system-x86_64 busybox apt-get apt-cache dpkg-deb xz timeout ldd flock
     busybox=$(command -v busybox)
     is_static "$busybox" || die "$busybox is not static (Debian: apt-get install busybox-static)"
     [ -x "$ddcedid" ] || die "no static ddcedid at $ddcedid"
@@ -99,10 +100,16 @@ prepare() {
 
     pkg=$(kernel_package)
     dir="$cache/$pkg"
+    mkdir -p "$cache"
+    exec 9> "$cache/.lock"
+    flock 9
     if [ ! -f "$dir/complete" ]; then
         echo "fetching $pkg into $dir"
         fetch_kernel "$pkg" "$dir"
+        find "$cache" -mindepth 1 -maxdepth 1 -type d -name 'linux-image-*' ! -name "$pkg" \
+            -exec rm -rf {} +
     fi
+    flock -u 9
     version=$(cat "$dir/version")
 
     rm -rf "$work"
