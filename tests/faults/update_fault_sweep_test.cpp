@@ -160,3 +160,33 @@ TEST_F(UpdateFaults, WhicheverCallFailsTheRunKeepsTheRules)
 }
 
 } // namespace
+
+namespace {
+
+// A run without -f or -p must leave the EEPROM as it was, whichever call fails.
+TEST_F(UpdateFaults, DISABLED_AReadNeverWritesTheEeprom)
+{
+    const std::vector<std::string> read_args = {"ddcedid-sim"};
+    std::optional<InProcessRunner> runner;
+    const auto job = [&](std::uint64_t k) -> std::string {
+        if (!runner)
+            runner.emplace();
+        const InProcessResult r = runner->run(display_json(setup, k, ""), read_args);
+        if (r.eeprom && std::equal(setup.old_block.begin(), setup.old_block.end(), r.eeprom->begin(),
+                                   r.eeprom->end()))
+            return {};
+        std::string changed;
+        for (std::size_t i = 0; r.eeprom && i < 128; ++i) {
+            if ((*r.eeprom)[i] != setup.old_block[i])
+                changed += " " + std::to_string(i);
+        }
+        return "status " + std::to_string(r.status) + ", offsets changed:" + changed;
+    };
+    SweepOptions options;
+    options.workers = std::max(1u, std::thread::hardware_concurrency());
+    const std::vector<PositionFault> faults = sweep_positions(1, 4 + 5922 + 3, options, job);
+    for (std::size_t i = 0; i < std::min<std::size_t>(faults.size(), 30); ++i)
+        ADD_FAILURE() << "call " << faults[i].position << ": " << faults[i].what;
+}
+
+} // namespace
