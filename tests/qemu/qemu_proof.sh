@@ -38,39 +38,73 @@ is_static() {
 
 # The kernel package that linux-image-amd64 stands for, e.g. linux-image-6.1.0-59-amd64.
 kernel_package() {
-    local pkg
-    pkg=$(apt-cache depends linux-image-amd64 2> /dev/null |
-        awk '$1 == "Depends:" && $2 ~ /^linux-image-/ { print $2; exit }')
-    [ -n "$pkg" ] || die "apt knows no linux-image-amd64 (run apt-get update)"
-    echo "$pkg"
+    apt-cache depends linux-image-amd64 2> /dev/null |
+        awk '$1 == "Depends:" && $2 ~ /^linux-image-/ { print $2; exit }'
+}
+
+# The newest kernel already unpacked in the cache, if any.
+cached_kernel() {
+    local complete
+    complete=$(ls -dt "$1"/linux-image-*/complete 2> /dev/null | head -n 1)
+    [ -z "$complete" ] || dirname "$complete"
+}
+
+# Prints the folder of the kernel to boot: the current package's, fetched when
+# it is not cached yet. When apt cannot name or fetch it (stale package lists),
+# an earlier cached kernel serves, with a note; with none the proof fails.
+select_kernel() {
+    local cache=$1 pkg dir fallback
+    pkg=$(kernel_package)
+    dir="$cache/$pkg"
+    if [ -n "$pkg" ] && [ -f "$dir/complete" ]; then
+        echo "$dir"
+        return
+    fi
+    if [ -n "$pkg" ]; then
+        echo "fetching $pkg into $dir" >&2
+        if fetch_kernel "$pkg" "$dir" >&2; then
+            find "$cache" -mindepth 1 -maxdepth 1 -type d -name 'linux-image-*' ! -name "$pkg" \
+                -exec rm -rf {} +
+            echo "$dir"
+            return
+        fi
+        rm -rf "$dir"
+    else
+        echo "apt knows no linux-image-amd64" >&2
+    fi
+    fallback=$(cached_kernel "$cache")
+    [ -n "$fallback" ] || die "no kernel to boot (run apt-get update so that apt can fetch one)"
+    echo "using the cached ${fallback##*/} instead" >&2
+    echo "$fallback"
 }
 
 # Unpacks the package's kernel (as the uncompressed vmlinux, booted through its
 # PVH entry, which is faster to start under emulation than the bzImage) and
-# its I2C modules into dir; dir/complete marks a finished cache.
+# its I2C modules into dir; dir/complete marks a finished cache. Every step is
+# checked here, since callers test the result (which turns errexit off).
 fetch_kernel() {
     local pkg=$1 dir=$2 deb vmlinuz offset
     rm -rf "$dir"
-    mkdir -p "$dir/download"
+    mkdir -p "$dir/download" "$dir/tree" || return 1
     (cd "$dir/download" && apt-get download "$pkg") > "$dir/download.log" 2>&1 || {
-        cat "$dir/download.log" >&2
-        die "apt-get download $pkg failed (run apt-get update?)"
+        cat "$dir/download.log"
+        echo "apt-get download $pkg failed"
+        return 1
     }
-    deb=$(ls "$dir"/download/*.deb)
-    mkdir -p "$dir/tree"
+    deb=$(ls "$dir"/download/*.deb) || return 1
     dpkg-deb --fsys-tarfile "$deb" |
-        tar -x -C "$dir/tree" --wildcards './boot/vmlinuz-*' './lib/modules/*/kernel/drivers/i2c/*'
-    vmlinuz=$(ls "$dir"/tree/boot/vmlinuz-*)
-    basename "$vmlinuz" | sed 's/^vmlinuz-//' > "$dir/version"
+        tar -x -C "$dir/tree" --wildcards './boot/vmlinuz-*' './lib/modules/*/kernel/drivers/i2c/*' ||
+        return 1
+    vmlinuz=$(ls "$dir"/tree/boot/vmlinuz-*) && [ -f "$vmlinuz" ] || return 1
+    basename "$vmlinuz" | sed 's/^vmlinuz-//' > "$dir/version" || return 1
     offset=$(LC_ALL=C grep -obUaP '\xFD7zXZ\x00' "$vmlinuz" | head -n 1 | cut -d: -f1)
     if [ -n "$offset" ] &&
         xz -dc --single-stream < <(tail -c +$((offset + 1)) "$vmlinuz") > "$dir/vmlinux" 2> /dev/null &&
         [ "$(head -c 4 "$dir/vmlinux" | od -An -tx1 | tr -d ' ')" = 7f454c46 ]; then
-        echo vmlinux > "$dir/kernel"
+        echo vmlinux > "$dir/kernel" || return 1
     else
         rm -f "$dir/vmlinux"
-        cp "$vmlinuz" "$dir/bzImage"
-        echo bzImage > "$dir/kernel"
+        cp "$vmlinuz" "$dir/bzImage" && echo bzImage > "$dir/kernel" || return 1
     fi
     rm -rf "$dir/download" "$dir/tree/boot"
     touch "$dir/complete"
@@ -98,18 +132,12 @@ prepare() {
     [ -x "$ddcedid" ] || die "no static ddcedid at $ddcedid"
     is_static "$ddcedid" || die "$ddcedid is not statically linked"
 
-    pkg=$(kernel_package)
-    dir="$cache/$pkg"
     mkdir -p "$cache"
     exec 9> "$cache/.lock"
     flock 9
-    if [ ! -f "$dir/complete" ]; then
-        echo "fetching $pkg into $dir"
-        fetch_kernel "$pkg" "$dir"
-        find "$cache" -mindepth 1 -maxdepth 1 -type d -name 'linux-image-*' ! -name "$pkg" \
-            -exec rm -rf {} +
-    fi
+    dir=$(select_kernel "$cache")
     flock -u 9
+    pkg=${dir##*/}
     version=$(cat "$dir/version")
 
     rm -rf "$work"
