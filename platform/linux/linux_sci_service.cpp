@@ -1,7 +1,6 @@
 #include "linux_sci_service.h"
 
 #include <algorithm>
-#include <cstring>
 #include <utility>
 
 namespace {

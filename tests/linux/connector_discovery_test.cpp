@@ -96,6 +96,11 @@ TEST_F(FakeSysfs, OnlyConnectorsWhoseDdcLinkNamesAnAdapterAreOutputs)
     fs::create_directories(drm / "card3-");
     fs::create_directory_symlink("../../i2c-8", drm / "card3-" / "ddc");
     fs::create_directories(drm / "i2c-0");
+    // Adapters with no connector, such as the motherboard's SMBus, are no outputs.
+    fs::create_directories(root / "devices" / "pci0000:00" / "0000:00:1f.3" / "i2c-0");
+    fs::create_directories(root / "class" / "i2c-adapter");
+    fs::create_directory_symlink("../../devices/pci0000:00/0000:00:1f.3/i2c-0",
+                                 root / "class" / "i2c-adapter" / "i2c-0");
     EXPECT_EQ(listed(), (std::vector<std::string>{"card0-VGA-1 i2c-5"}));
 }
 
