@@ -182,8 +182,11 @@ int ddc_read_bit()
     if (line_call(regs, sci_read_sda, line_low) != 0)
         return sda_read_error();
     const int level = regs.dx;
-    line_call(regs, sci_write_scl, line_low); // not checked
-    if (line_call(regs, sci_write_sda, line_low) != 0)
+    // Lowering SCL is checked too: were it left high, lowering SDA next would
+    // be a START on the bus, and after an acknowledged offset byte the EEPROM
+    // would take the bits that follow as data and store them at the STOP.
+    if (line_call(regs, sci_write_scl, line_low) != 0 ||
+        line_call(regs, sci_write_sda, line_low) != 0)
         return sda_read_error();
     wait_ms(1);
     return level;

@@ -235,22 +235,15 @@ TEST_F(SciBus, BitOperationsFailAsSpecified)
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << call;
         EXPECT_EQ(fake_call_count(), call);
     }
-    // Read bit: every checked call prints and gives 255; lowering SCL after the
-    // sample is not checked.
-    const struct {
-        int call;
-        int result;
-        const char *out;
-    } reads[] = {
-        {1, 255, "SDA read error\n"}, {2, 255, "SDA read error\n"}, {3, 255, "SDA read error\n"},
-        {4, 1, ""},                   {5, 255, "SDA read error\n"},
-    };
-    for (const auto &r : reads) {
+    // Read bit: every call, lowering SCL after the sample included, prints
+    // and gives 255 at once.
+    for (int call = 1; call <= 5; ++call) {
         fake_reset();
-        fail_call(r.call, 1);
+        fail_call(call, 1);
         ::testing::internal::CaptureStdout();
-        EXPECT_EQ(ddc_read_bit(), r.result) << r.call;
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), r.out) << r.call;
+        EXPECT_EQ(ddc_read_bit(), 255) << call;
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "SDA read error\n") << call;
+        EXPECT_EQ(fake_call_count(), call);
     }
 }
 
