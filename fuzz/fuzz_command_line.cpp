@@ -1,0 +1,94 @@
+// The whole program on any command line, with the virtual display behind it
+// on the virtual clock. The input is the argument list, arguments separated
+// by NUL bytes. It runs in a scratch folder that holds a few EDID text files
+// (good.txt, other.txt, short.txt, minus.txt) for -f and -c to name.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "builtin_edid.h"
+#include "console.h"
+#include "run.h"
+#include "virtual_display.h"
+
+namespace {
+
+constexpr std::size_t max_arguments = 64;
+
+std::string hex_text(const EdidImage &block, int change_at)
+{
+    std::string text;
+    char token[4];
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        const int value = static_cast<int>(i) == change_at ? block[i] ^ 0x01 : block[i];
+        std::snprintf(token, sizeof token, "%02X ", value);
+        text += token;
+    }
+    return text;
+}
+
+void make_scratch_folder()
+{
+    char name[] = "/tmp/ddcedid_fuzz_XXXXXX";
+    if (mkdtemp(name) == nullptr || chdir(name) != 0)
+        std::abort();
+    const std::string good = hex_text(builtin_edid(0), -1);
+    std::ofstream("good.txt") << good;
+    std::ofstream("other.txt") << hex_text(builtin_edid(0), 5);
+    std::ofstream("short.txt") << good.substr(0, 90);
+    std::ofstream("minus.txt") << "-1" << good.substr(2);
+}
+
+// Argument 0 and then the input's pieces between NUL bytes (none for an
+// empty input).
+std::vector<std::string> split_arguments(const std::uint8_t *data, std::size_t size)
+{
+    std::vector<std::string> args = {"ddcedid-sim"};
+    if (size == 0)
+        return args;
+    args.emplace_back();
+    for (std::size_t i = 0; i < size && args.size() <= max_arguments; ++i) {
+        if (data[i] == 0)
+            args.emplace_back();
+        else
+            args.back() += static_cast<char>(data[i]);
+    }
+    return args;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    make_scratch_folder();
+    // What the program prints is not looked at; libFuzzer reports on stderr.
+    const int null_fd = open("/dev/null", O_WRONLY);
+    if (null_fd < 0 || dup2(null_fd, STDOUT_FILENO) < 0)
+        std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    std::string fault;
+    if (virtual_display::load_json(R"({"clock": "virtual"})", &fault) != 0)
+        std::abort();
+    std::vector<std::string> args = split_arguments(data, size);
+    std::vector<char *> argv;
+    for (std::string &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const int status = ddcedid_run(static_cast<int>(args.size()), argv.data());
+    virtual_display::finish();
+    std::fflush(stdout);
+    console_release_interrupts();
+    if (status != 0 && status != 1)
+        std::abort();
+    return 0;
+}

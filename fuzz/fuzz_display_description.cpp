@@ -1,0 +1,64 @@
+// The virtual display's description loader on any text; a description it
+// accepts is then used for a quiet read, when it asks for the virtual clock
+// and for no call log or trace (which would write files).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <string_view>
+#include <unistd.h>
+
+#include "console.h"
+#include "display_loader.h"
+#include "run.h"
+#include "virtual_display.h"
+
+namespace {
+
+bool runnable(const DisplayConfig &config)
+{
+    return config.clock == SimClock::Kind::simulated && config.call_log_path.empty() &&
+           config.trace_path.empty();
+}
+
+void quiet_read()
+{
+    char program[] = "ddcedid-sim";
+    char quiet[] = "-q";
+    char *argv[] = {program, quiet, nullptr};
+    const int status = ddcedid_run(2, argv);
+    virtual_display::finish();
+    std::fflush(stdout);
+    console_release_interrupts();
+    if (status != 0 && status != 1)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    const int null_fd = open("/dev/null", O_WRONLY);
+    if (null_fd < 0 || dup2(null_fd, STDOUT_FILENO) < 0)
+        std::abort();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const std::string_view text(reinterpret_cast<const char *>(data), size);
+    LoadedDisplay loaded;
+    const std::string fault = parse_display_description(text, "/nonexistent", loaded);
+    // A refusal is one line.
+    if (!fault.empty() && fault.find('\n') != std::string::npos)
+        std::abort();
+    if (!fault.empty() || !runnable(loaded.config))
+        return 0;
+    std::string install_fault;
+    if (virtual_display::load_json(text, &install_fault, "/nonexistent") != 0)
+        std::abort();
+    quiet_read();
+    return 0;
+}
