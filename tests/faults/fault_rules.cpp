@@ -152,12 +152,10 @@ std::string judge_went_on(const UpdateSetup &s, const ModelCall &failed, const I
     if (ends_with(r.out, update_failure)) {
         if (failed.step == RunStep::close || failed.step == RunStep::open)
             return "\"Update FAILURE\" after a failure in the " + std::string(step_name(failed.step));
-        // An undisturbed read-back sees the EEPROM as it is. (A disturbed
-        // one may even write to it: a slave still holding its acknowledge
-        // on SDA hides the next START.)
+        // An undisturbed read-back sees the EEPROM as it is.
         if (failed.step < RunStep::read_back && equals(e, s.file_block))
             return "\"Update FAILURE\" although the EEPROM holds the file";
-        return {};
+        return judge_eeprom(s, failed, RunStep::read_back, e);
     }
     RunStep step{};
     if (!ended_in(s, r.out, &step))

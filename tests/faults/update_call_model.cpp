@@ -129,15 +129,15 @@ private:
         add(sda, 0, effect, "");
     }
 
-    // Raising SDA, raising SCL, the sample and lowering SDA are checked and
-    // print the read error; lowering SCL is not checked.
-    void read_bit(FailureEffect checked_effect)
+    // Every line operation of a read bit is checked and prints the read
+    // error; what the failure does depends on the byte the bit belongs to.
+    void read_bit(FailureEffect effect)
     {
-        add(sda, 1, checked_effect, sda_read_error);
-        add(scl, 1, checked_effect, sda_read_error);
-        add(sample_sda, 0, checked_effect, sda_read_error);
-        add(scl, 0, FailureEffect::goes_on, "");
-        add(sda, 0, checked_effect, sda_read_error);
+        add(sda, 1, effect, sda_read_error);
+        add(scl, 1, effect, sda_read_error);
+        add(sample_sda, 0, effect, sda_read_error);
+        add(scl, 0, effect, sda_read_error);
+        add(sda, 0, effect, sda_read_error);
     }
 
     RunStep step_ = RunStep::open;

@@ -164,7 +164,7 @@ TEST_F(UpdateFaults, WhicheverCallFailsTheRunKeepsTheRules)
 namespace {
 
 // A run without -f or -p must leave the EEPROM as it was, whichever call fails.
-TEST_F(UpdateFaults, DISABLED_AReadNeverWritesTheEeprom)
+TEST_F(UpdateFaults, AReadNeverWritesTheEeprom)
 {
     const std::vector<std::string> read_args = {"ddcedid-sim"};
     std::optional<InProcessRunner> runner;
