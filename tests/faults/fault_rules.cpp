@@ -4,65 +4,9 @@
 #include <array>
 
 #include "program_text.h"
+#include "run_checks.h"
 
 namespace {
-
-// Every message the bus operations print where a call fails.
-bool is_bus_message(const std::string &line)
-{
-    static const std::array<std::string, 3> prefixes = {
-        "failure attempting to ", "fatal error on request for capabilities",
-        "SDA read error"};
-    return std::any_of(prefixes.begin(), prefixes.end(),
-                       [&](const std::string &p) { return line.rfind(p, 0) == 0; }) ||
-           line == " monitor number requested is not available" ||
-           line == " incorrect read/write capabilities reported";
-}
-
-std::vector<std::string> lines_of(const std::string &text)
-{
-    std::vector<std::string> lines;
-    std::string::size_type begin = 0;
-    while (begin < text.size()) {
-        const std::string::size_type end = text.find('\n', begin);
-        if (end == std::string::npos) {
-            lines.push_back(text.substr(begin));
-            break;
-        }
-        lines.push_back(text.substr(begin, end - begin));
-        begin = end + 1;
-    }
-    return lines;
-}
-
-bool ends_with(const std::string &text, const std::string &tail)
-{
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
-bool starts_with(const std::string &text, const std::string &head)
-{
-    return text.compare(0, head.size(), head) == 0;
-}
-
-// The offsets below `offset` hold the file's bytes, those above the old
-// ones, and `offset` itself either.
-bool written_up_to(const UpdateSetup &s, const std::vector<std::uint8_t> &e, int offset)
-{
-    for (int i = 0; i < 128; ++i) {
-        const auto u = static_cast<std::size_t>(i);
-        const bool as_file = e[u] == s.file_block[u];
-        const bool as_old = e[u] == s.old_block[u];
-        if ((i < offset && !as_file) || (i > offset && !as_old) || (i == offset && !as_file && !as_old))
-            return false;
-    }
-    return true;
-}
-
-bool equals(const std::vector<std::uint8_t> &e, const EdidBytes &block)
-{
-    return std::equal(block.begin(), block.end(), e.begin(), e.end());
-}
 
 // What a run must print when the failed call ends its step.
 std::string failure_output(const UpdateSetup &s, const ModelCall &failed)
@@ -84,23 +28,11 @@ std::string judge_eeprom(const UpdateSetup &s, const ModelCall &failed, RunStep 
 {
     if (step <= RunStep::first_read && !equals(e, s.old_block))
         return "the EEPROM changed although the run ended before the write";
-    if (step == RunStep::write && !written_up_to(s, e, failed.offset))
+    if (step == RunStep::write && !written_up_to(e, s.old_block, s.file_block, failed.offset))
         return "the EEPROM is not the file's bytes below offset " + std::to_string(failed.offset) +
                " and the old ones above it";
     if (step >= RunStep::read_back && failed.step >= RunStep::read_back && !equals(e, s.file_block))
         return "the EEPROM does not hold the file after a complete write";
-    return {};
-}
-
-std::string judge_messages(const ModelCall &failed, const std::vector<std::string> &lines)
-{
-    std::vector<std::string> bus;
-    std::copy_if(lines.begin(), lines.end(), std::back_inserter(bus), is_bus_message);
-    const std::string expected = failed.message.empty() ? "" : failed.message.substr(0, failed.message.size() - 1);
-    if (expected.empty() && !bus.empty())
-        return "a bus message \"" + bus.front() + "\" for a failure that prints none";
-    if (!expected.empty() && (bus.size() != 1 || bus.front() != expected))
-        return "not exactly the one bus message \"" + expected + "\"";
     return {};
 }
 
@@ -171,17 +103,7 @@ std::string judge_went_on(const UpdateSetup &s, const ModelCall &failed, const I
 std::string judge_failed_run(const UpdateSetup &setup, const ModelCall &failed,
                              const InProcessResult &run)
 {
-    if (!run.display_fault.empty())
-        return "the display description was refused: " + run.display_fault;
-    if (run.status != 0 && run.status != 1)
-        return "exit status " + std::to_string(run.status);
-    if (!run.err.empty())
-        return "standard error is not empty: " + run.err;
-    if (!run.eeprom || run.eeprom->size() < 128)
-        return "no EEPROM behind port 0 after the run";
-    if (run.out.empty() || run.out.back() != '\n')
-        return "the output does not end with a line feed";
-    std::string fault = judge_messages(failed, lines_of(run.out));
+    const std::string fault = judge_any_run(failed, run);
     if (!fault.empty())
         return fault;
     if (failed.effect == FailureEffect::ends_step)

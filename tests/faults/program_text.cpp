@@ -4,6 +4,7 @@
 
 const char *const update_successful = "Update successful\n";
 const char *const update_failure = "Update FAILURE\n";
+const char *const patch_failed = "failure while performing patch edid command\n";
 
 std::string usage_text()
 {

@@ -15,3 +15,4 @@ std::string step_summary(RunStep step);
 
 extern const char *const update_successful;
 extern const char *const update_failure;
+extern const char *const patch_failed;

@@ -1,5 +1,7 @@
 #include "update_call_model.h"
 
+#include <span>
+
 namespace {
 
 constexpr std::uint16_t capabilities = 0x10;
@@ -93,14 +95,16 @@ public:
         }
     }
 
-    void write_command(const EdidBytes &file)
+    // One single-byte write transaction per byte, from offset 0 on.
+    void write_command(std::span<const std::uint8_t> bytes)
     {
-        for (int offset = 0; offset < 128; ++offset) {
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            const int offset = static_cast<int>(i);
             enter(RunStep::write, offset);
             start();
             write_byte(0xA0);
             write_byte(offset);
-            write_byte(file[static_cast<std::size_t>(offset)]);
+            write_byte(bytes[i]);
             stop();
         }
     }
@@ -156,6 +160,20 @@ std::vector<ModelCall> model_update_calls(const EdidBytes &file)
     model.write_command(file);
     model.enter(RunStep::read_back);
     model.read_command();
+    model.enter(RunStep::close);
+    model.close();
+    return model.calls;
+}
+
+std::vector<ModelCall> model_patch_calls()
+{
+    static const std::uint8_t header[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+    CallModel model;
+    model.enter(RunStep::open);
+    model.open();
+    model.enter(RunStep::first_read);
+    model.read_command();
+    model.write_command(header);
     model.enter(RunStep::close);
     model.close();
     return model.calls;

@@ -1,7 +1,7 @@
 // The serial control calls of a whole update run (-f with a file whose block
-// differs from the device's), worked out from the bus algorithms: for each
-// call, the step of the run it belongs to, the line operation it is, and
-// what its failure does to the run.
+// differs from the device's) and of a patch run (-p), worked out from the
+// bus algorithms: for each call, the step of the run it belongs to, the line
+// operation it is, and what its failure does to the run.
 #pragma once
 
 #include <array>
@@ -18,7 +18,7 @@ enum class FailureEffect {
 
 struct ModelCall {
     RunStep step;
-    int offset;              // the byte being written in the write step, else -1
+    int offset;              // the offset being written in the write step, else -1
     std::uint16_t subfunction;
     int level;               // DX passed to 13h and 14h, 0 for 16h, -1 otherwise
     FailureEffect effect;
@@ -29,5 +29,8 @@ using EdidBytes = std::array<std::uint8_t, 128>;
 
 // Every call of an update that writes `file`, in order, ending with the close.
 std::vector<ModelCall> model_update_calls(const EdidBytes &file);
+
+// Every call of a patch run: the header's 8 bytes written, no read-back.
+std::vector<ModelCall> model_patch_calls();
 
 const char *step_name(RunStep step);
