@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -33,11 +34,21 @@ std::string hex_text(const EdidImage &block, int change_at)
     return text;
 }
 
+std::string scratch_folder;
+
+void remove_scratch_folder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch_folder, ignored);
+}
+
 void make_scratch_folder()
 {
     char name[] = "/tmp/ddcedid_fuzz_XXXXXX";
     if (mkdtemp(name) == nullptr || chdir(name) != 0)
         std::abort();
+    scratch_folder = name;
+    std::atexit(remove_scratch_folder);
     const std::string good = hex_text(builtin_edid(0), -1);
     std::ofstream("good.txt") << good;
     std::ofstream("other.txt") << hex_text(builtin_edid(0), 5);

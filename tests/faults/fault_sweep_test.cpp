@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "builtin_edid.h"
-#include "fault_rules.h"
+#include "update_fault_rules.h"
 #include "inprocess_run.h"
 #include "parallel_sweep.h"
 #include "patch_fault_rules.h"

@@ -1,4 +1,4 @@
-#include "fault_rules.h"
+#include "update_fault_rules.h"
 
 #include <algorithm>
 #include <array>
