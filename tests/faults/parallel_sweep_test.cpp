@@ -2,7 +2,7 @@
 // and the positions after a dead worker's are still tried.
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <cstdlib>
 #include <set>
 #include <unistd.h>
 
@@ -21,7 +21,7 @@ TEST(ParallelSweep, ReportsFaultsCrashesAndHangsByPosition)
         if (k == 3)
             return "three\nlines\nhere";
         if (k == 5)
-            raise(SIGSEGV);
+            std::abort(); // AddressSanitizer leaves SIGABRT alone
         if (k == 7)
             pause();
         return {};
@@ -41,7 +41,7 @@ TEST(ParallelSweep, ReportsFaultsCrashesAndHangsByPosition)
     EXPECT_EQ(faults[0].position, 3u);
     EXPECT_EQ(faults[0].what, "three lines here");
     EXPECT_EQ(faults[1].position, 5u);
-    EXPECT_EQ(faults[1].what, "the run crashed: Segmentation fault");
+    EXPECT_EQ(faults[1].what, "the run crashed: Aborted");
     EXPECT_EQ(faults[2].position, 7u);
     EXPECT_EQ(faults[2].what, "the run did not end within 1 s");
     EXPECT_EQ(ran, (std::set<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
