@@ -217,7 +217,7 @@ std::string parse_display_description(std::string_view text, const std::filesyst
         loaded.document = Json::parse(text.begin(), text.end());
     } catch (const Json::parse_error &error) {
         return "not JSON: " + strip_library_tag(error.what());
-    } catch (const Json::out_of_range &error) {
+    } catch (const Json::exception &error) {
         // A number no double can hold (1e400) fails here, not as syntax.
         return "not JSON: " + strip_library_tag(error.what());
     }
