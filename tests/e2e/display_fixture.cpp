@@ -39,41 +39,6 @@ Bytes sample_edid(int variant)
     return b;
 }
 
-std::string hex_text(const Bytes &bytes)
-{
-    std::string text;
-    char token[4];
-    for (int value : bytes) {
-        std::snprintf(token, sizeof token, "%02X ", value & 0xFF);
-        text += token;
-    }
-    return text;
-}
-
-std::string usage_text()
-{
-    return "\n EDID update utility\n"
-           "use: -f <filename>  to specify the text file containing the correct\n"
-           "     EDID data for compare and reprogram\n"
-           "use: -c <filename>  to specify the text file containing the correct\n"
-           "     EDID data for compare ONLY\n"
-           "use: -p to automatically update the first 8 bytes of the A0 EDID to 00 FF FF FF FF "
-           "FF FF 00\n"
-           "use: -m A to specify the output to use, A=0 (default) for VGA, A=1 for DVI\n"
-           "use: -q to suppress most output\n"
-           " -f -c and -p are mutually exclusive options: use only one of these\n";
-}
-
-std::string device_dump(const Bytes &bytes)
-{
-    return "\nEDID read from device:\n" + hex_text(bytes) + "\n";
-}
-
-std::string file_dump(const Bytes &bytes)
-{
-    return "\nEDID read from file:\n" + hex_text(bytes) + "\n";
-}
-
 void DisplayRun::SetUp()
 {
     char name[] = "/tmp/ddcedid_e2e_XXXXXX";

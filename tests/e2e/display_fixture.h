@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_output.h"
 #include "program_runner.h"
 
 using Bytes = std::vector<int>;
@@ -16,13 +17,6 @@ using Bytes = std::vector<int>;
 // `variant` changes the serial number so that two blocks differ.
 Bytes sample_edid(int variant = 0);
 
-// The hex string form of bytes, as display files and EDID text files hold it.
-std::string hex_text(const Bytes &bytes);
-
-// What the program prints.
-std::string usage_text();
-std::string device_dump(const Bytes &bytes);
-std::string file_dump(const Bytes &bytes);
 
 // Sums of a call log: milliseconds waited, serial control calls made.
 unsigned total_wait_ms(const std::vector<std::string> &log);

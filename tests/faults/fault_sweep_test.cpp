@@ -23,17 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string hex_text(const EdidBytes &block)
-{
-    std::string text;
-    char token[4];
-    for (std::uint8_t byte : block) {
-        std::snprintf(token, sizeof token, "%02X ", byte);
-        text += token;
-    }
-    return text;
-}
-
 // A good EDID in the file; the EEPROM holds a block that differs from it
 // at every offset, so that each offset shows whether it was written.
 UpdateSetup differing_setup()

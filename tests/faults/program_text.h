@@ -4,11 +4,9 @@
 
 #include <string>
 
+#include "expected_output.h"
 #include "update_call_model.h"
 
-std::string usage_text();
-std::string device_dump(const EdidBytes &block);
-std::string file_dump(const EdidBytes &block);
 
 // The summary message a failed step prints last.
 std::string step_summary(RunStep step);
