@@ -8,8 +8,6 @@ std::uint16_t ddc_port = 0;
 
 namespace {
 
-constexpr std::uint16_t sci_function = 0x4F15;
-constexpr std::uint16_t sci_success = 0x004F;
 constexpr std::uint16_t line_low = 0;
 constexpr std::uint16_t line_high = 1;
 

@@ -4,15 +4,7 @@
 
 #include <cstdint>
 
-// Subfunction codes passed in BL.
-enum SciSubfunction : std::uint16_t {
-    sci_report_capabilities = 0x10,
-    sci_begin_control = 0x11,
-    sci_end_control = 0x12,
-    sci_write_scl = 0x13,
-    sci_write_sda = 0x14,
-    sci_read_sda = 0x16,
-};
+#include "platform.h"
 
 // Port passed in CX to every call after the capability query.
 extern std::uint16_t ddc_port;

@@ -16,6 +16,23 @@ struct SciRequest {
     std::uint16_t dx;
 };
 
+// AX passed in: VBE function 4F15h, serial control.
+constexpr std::uint16_t sci_function = 0x4F15;
+// AX returned: exactly 004Fh is success; every other value is failure, and
+// the backends here answer 014Fh.
+constexpr std::uint16_t sci_success = 0x004F;
+constexpr std::uint16_t sci_failure = 0x014F;
+
+// Subfunction codes passed in BL.
+enum SciSubfunction : std::uint16_t {
+    sci_report_capabilities = 0x10,
+    sci_begin_control = 0x11,
+    sci_end_control = 0x12,
+    sci_write_scl = 0x13,
+    sci_write_sda = 0x14,
+    sci_read_sda = 0x16,
+};
+
 // Issues the serial control call with the registers as loaded; every general
 // register comes back in the same image.
 void platform_sci_call(SciRequest *regs);

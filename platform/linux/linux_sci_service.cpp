@@ -5,19 +5,7 @@
 
 namespace {
 
-constexpr std::uint16_t vbe_serial_control = 0x4F15;
-constexpr std::uint16_t status_success = 0x004F;
-constexpr std::uint16_t status_failure = 0x014F;
 constexpr std::uint16_t all_line_capabilities = 0x000F;
-
-enum : std::uint16_t {
-    report_capabilities_code = 0x10,
-    begin_control_code = 0x11,
-    end_control_code = 0x12,
-    write_scl_code = 0x13,
-    write_sda_code = 0x14,
-    read_sda_code = 0x16,
-};
 
 }  // namespace
 
@@ -53,18 +41,18 @@ LinuxSciService::~LinuxSciService() = default;
 void LinuxSciService::call(SciRequest *regs)
 {
     bool ok = false;
-    if (regs->ax == vbe_serial_control) {
+    if (regs->ax == sci_function) {
         switch (regs->bx) {
-        case report_capabilities_code: ok = report_capabilities(regs); break;
-        case begin_control_code: ok = begin_control(regs->cx); break;
-        case end_control_code: ok = end_control(regs->cx); break;
-        case write_scl_code:
-        case write_sda_code: ok = write_line(*regs); break;
-        case read_sda_code: ok = read_sda(regs); break;
+        case sci_report_capabilities: ok = report_capabilities(regs); break;
+        case sci_begin_control: ok = begin_control(regs->cx); break;
+        case sci_end_control: ok = end_control(regs->cx); break;
+        case sci_write_scl:
+        case sci_write_sda: ok = write_line(*regs); break;
+        case sci_read_sda: ok = read_sda(regs); break;
         default: break;
         }
     }
-    regs->ax = ok ? status_success : status_failure;
+    regs->ax = ok ? sci_success : sci_failure;
 }
 
 void LinuxSciService::end()
@@ -127,7 +115,7 @@ bool LinuxSciService::write_line(const SciRequest &regs)
     if (bus == nullptr)
         return false;
     const bool high = regs.dx != 0;
-    if (regs.bx == write_scl_code)
+    if (regs.bx == sci_write_scl)
         bus->decoder.set_scl(high);
     else
         bus->decoder.set_sda(high);

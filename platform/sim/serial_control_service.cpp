@@ -34,22 +34,22 @@ SimOutput *SerialControlService::find(std::uint16_t port) const
 void SerialControlService::dispatch(SciRequest &regs)
 {
     switch (regs.bx) {
-    case 0x10:
+    case sci_report_capabilities:
         report_capabilities(regs);
         break;
-    case 0x11:
+    case sci_begin_control:
         begin_control(regs);
         break;
-    case 0x12:
+    case sci_end_control:
         end_control(regs);
         break;
-    case 0x13:
+    case sci_write_scl:
         write_line(regs, true);
         break;
-    case 0x14:
+    case sci_write_sda:
         write_line(regs, false);
         break;
-    case 0x16:
+    case sci_read_sda:
         read_sda(regs);
         break;
     default:

@@ -42,7 +42,7 @@ public:
     void call(SciRequest &regs)
     {
         ++calls_;
-        if (calls_ == fail_call_ || regs.ax != 0x4F15)
+        if (calls_ == fail_call_ || regs.ax != sci_function)
             regs.ax = failure;
         else
             dispatch(regs);
@@ -57,8 +57,8 @@ public:
     const SimOutput *output(std::uint16_t port) const;
     std::span<const std::unique_ptr<SimOutput>> outputs() const { return outputs_; }
 
-    static constexpr std::uint16_t success = 0x004F;
-    static constexpr std::uint16_t failure = 0x014F;
+    static constexpr std::uint16_t success = sci_success;
+    static constexpr std::uint16_t failure = sci_failure;
 
 private:
     void dispatch(SciRequest &regs);
