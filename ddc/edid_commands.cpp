@@ -3,13 +3,13 @@
 #include "platform.h"
 #include "sci_bus.h"
 
+const std::int32_t edid_header[edid_header_length] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+
 namespace {
 
 constexpr int eeprom_write_address = 0xA0;
 constexpr int eeprom_read_address = 0xA1;
 constexpr unsigned pause_after_write_ms = 50;
-constexpr int header_length = 8;
-constexpr int edid_header[header_length] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
 
 // START, A0h, offset 0, repeated START, A1h: the master is then reading.
 int begin_read_from_offset_zero()
@@ -19,6 +19,20 @@ int begin_read_from_offset_zero()
         ddc_write_byte(eeprom_read_address) != 0)
         return 1;
     return 0;
+}
+
+// Reads `count` bytes into entries (nullptr: discarded), the last with a
+// not-acknowledge, then STOP. 1 at the first element that fails.
+int read_bytes_and_stop(std::int32_t *entries, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const int value = ddc_read_byte(i == count - 1 ? 1 : 0);
+        if (value == ddc_byte_failed)
+            return 1;
+        if (entries != nullptr)
+            entries[i] = value & 0xFF;
+    }
+    return ddc_stop_bit() != 0 ? 1 : 0;
 }
 
 // One single-byte write transaction and the pause that lets the part store it.
@@ -31,45 +45,37 @@ int write_one_byte(int offset, int value)
     return 0;
 }
 
+// Offsets 0 to count - 1 ascending, one transaction each.
+int write_bytes(const std::int32_t *values, int count, EdidWriteProgress progress)
+{
+    for (int i = 0; i < count; ++i) {
+        if (write_one_byte(i, values[i]) != 0)
+            return 1;
+        if (progress != nullptr)
+            progress(i + 1);
+    }
+    return 0;
+}
+
 } // namespace
 
 int edid_read_command(EdidBlock *block)
 {
     // Priming transaction: its byte is discarded.
-    if (begin_read_from_offset_zero() != 0)
+    if (begin_read_from_offset_zero() != 0 || read_bytes_and_stop(nullptr, 1) != 0)
         return 1;
-    (void)ddc_read_byte(1);
-    if (ddc_stop_bit() != 0)
-        return 1;
-
-    if (begin_read_from_offset_zero() != 0)
-        return 1;
-    for (int i = 0; i < edid_block_length - 1; ++i)
-        block->entries[i] = ddc_read_byte(0) & 0xFF;
-    block->entries[edid_block_length - 1] = ddc_read_byte(1) & 0xFF;
-    if (ddc_stop_bit() != 0)
+    if (begin_read_from_offset_zero() != 0 ||
+        read_bytes_and_stop(block->entries, edid_block_length) != 0)
         return 1;
     return 0;
 }
 
 int edid_write_command(const EdidBlock *block, EdidWriteProgress progress)
 {
-    for (int i = 0; i < edid_block_length; ++i) {
-        if (write_one_byte(i, block->entries[i]) != 0)
-            return 1;
-        if (progress != nullptr)
-            progress(i + 1);
-    }
-    return 0;
+    return write_bytes(block->entries, edid_block_length, progress);
 }
 
 int edid_patch_command(EdidWriteProgress progress)
 {
-    for (int i = 0; i < header_length; ++i) {
-        if (write_one_byte(i, edid_header[i]) != 0)
-            return 1;
-        if (progress != nullptr)
-            progress(i + 1);
-    }
-    return 0;
+    return write_bytes(edid_header, edid_header_length, progress);
 }

@@ -3,11 +3,16 @@
 
 #include "edid_block.h"
 
+// The fixed header at offsets 0 to 7: 00 FF FF FF FF FF FF 00.
+constexpr int edid_header_length = 8;
+extern const std::int32_t edid_header[edid_header_length];
+
 // Told the number of bytes written so far after each byte's transaction.
 using EdidWriteProgress = void (*)(int bytes_written);
 
 // Reads offsets 0 to 127 into block (after a priming one-byte read).
-// 0 = success, 1 = failure; entries already read keep their new values.
+// 0 = success, 1 = failure: the first start, byte (written or read) or stop
+// that fails ends the command; entries already read keep their new values.
 int edid_read_command(EdidBlock *block);
 
 // Writes all 128 entries (low 8 bits), one transaction and a 50 ms pause per

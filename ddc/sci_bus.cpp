@@ -8,10 +8,69 @@ std::uint16_t ddc_port = 0;
 
 namespace {
 
-constexpr std::uint16_t line_low = 0;
-constexpr std::uint16_t line_high = 1;
+// The level a step drives: fixed, or the data bit of a written bit.
+enum StepLevel : std::uint16_t { low = 0, high = 1, data_bit = 2 };
 
-// One line operation on the register image of the enclosing operation;
+// One line operation of a bus element and the pause after it. A step with a
+// message prints it when its call fails; the element then ends at once.
+struct LineStep {
+    std::uint16_t subfunction; // sci_write_scl, sci_write_sda or sci_read_sda
+    StepLevel level;           // DX passed (0 for a sample)
+    unsigned wait_after_ms;
+    const char *message;       // nullptr: the element's caller reports it
+};
+
+template <int N> constexpr int count(const LineStep (&)[N]) { return N; }
+
+// Open, after control is taken: SCL up, then SDA up.
+constexpr LineStep open_steps[] = {
+    {sci_write_scl, high, 1, "failure attempting to set SCL hi on open\n"},
+    {sci_write_sda, high, 1, "failure attempting to set SDA hi on open\n"},
+};
+
+// START: with SCL high, SDA falls; both lines are low afterwards.
+constexpr LineStep start_steps[] = {
+    {sci_write_sda, high, 1, "failure attempting to set SDA hi on start bit\n"},
+    {sci_write_scl, high, 10, "failure attempting to set SCL hi on start bit\n"},
+    {sci_write_sda, low, 1, "failure attempting to set SDA lo on start bit\n"},
+    {sci_write_scl, low, 1, "failure attempting to set SCL lo on start bit\n"},
+};
+
+// STOP: with SCL high, SDA rises; both lines are high afterwards.
+constexpr LineStep stop_steps[] = {
+    {sci_write_sda, low, 0, "failure attempting to set SDA lo on stop bit\n"},
+    {sci_write_scl, low, 1, "failure attempting to set SCL lo on stop bit\n"},
+    {sci_write_scl, high, 1, "failure attempting to set SCL hi on stop bit\n"},
+    {sci_write_sda, high, 1, "failure attempting to set SDA hi on stop bit\n"},
+};
+
+// A written bit: data on SDA, one SCL pulse, SDA left low.
+constexpr LineStep write_bit_steps[] = {
+    {sci_write_sda, data_bit, 0, nullptr},
+    {sci_write_scl, high, 1, nullptr},
+    {sci_write_scl, low, 0, nullptr},
+    {sci_write_sda, low, 1, nullptr},
+};
+
+// A read bit: SDA released to the slave, sampled while SCL is high. Lowering
+// SCL afterwards is checked too: were it left high, lowering SDA next would be
+// a START on the bus, and after an acknowledged offset byte the EEPROM would
+// take the bits that follow as data and store them at the STOP.
+constexpr LineStep read_bit_steps[] = {
+    {sci_write_sda, high, 0, nullptr},
+    {sci_write_scl, high, 1, nullptr},
+    {sci_read_sda, low, 0, nullptr},
+    {sci_write_scl, low, 0, nullptr},
+    {sci_write_sda, low, 1, nullptr},
+};
+
+// Close: both lines up, unchecked, before control is ended.
+constexpr LineStep close_steps[] = {
+    {sci_write_scl, high, 1, nullptr},
+    {sci_write_sda, high, 1, nullptr},
+};
+
+// One line operation on the register image of the enclosing element;
 // registers the call does not set keep what the previous call left.
 int line_call(SciRequest &regs, std::uint16_t subfunction, std::uint16_t level)
 {
@@ -23,22 +82,48 @@ int line_call(SciRequest &regs, std::uint16_t subfunction, std::uint16_t level)
     return regs.ax == sci_success ? 0 : 1;
 }
 
-int checked_line_call(SciRequest &regs, std::uint16_t subfunction, std::uint16_t level,
-                      const char *message)
+// Runs the steps in order. A failing step prints its message (if any) and
+// ends the sequence with 1, unless `checked` is false. A sample's DX is kept
+// in *sampled.
+int run_steps(SciRequest &regs, const LineStep *steps, int n, int bit = 0, bool checked = true,
+              int *sampled = nullptr)
 {
-    if (line_call(regs, subfunction, level) == 0)
-        return 0;
-    std::printf("%s", message);
-    return 1;
+    for (int i = 0; i < n; ++i) {
+        const LineStep &step = steps[i];
+        const std::uint16_t level = step.level == data_bit ? (bit != 0 ? high : low) : step.level;
+        if (line_call(regs, step.subfunction, level) != 0 && checked) {
+            if (step.message != nullptr)
+                std::printf("%s", step.message);
+            return 1;
+        }
+        if (step.subfunction == sci_read_sda && sampled != nullptr)
+            *sampled = regs.dx;
+        if (step.wait_after_ms != 0)
+            wait_ms(step.wait_after_ms);
+    }
+    return 0;
+}
+
+template <int N> int run_sequence(SciRequest &regs, const LineStep (&steps)[N], int bit = 0)
+{
+    return run_steps(regs, steps, N, bit);
+}
+
+// A whole-register call of open and close (subfunctions 10h to 12h).
+int control_call(SciRequest &regs, std::uint16_t subfunction)
+{
+    regs.ax = sci_function;
+    regs.bx = subfunction;
+    if (subfunction != sci_report_capabilities)
+        regs.cx = ddc_port;
+    platform_sci_call(&regs);
+    return regs.ax == sci_success ? 0 : 1;
 }
 
 // Only AX and BX are set for the query; the image starts zeroed.
 int query_capabilities(SciRequest &regs, std::int32_t monitor)
 {
-    regs.ax = sci_function;
-    regs.bx = sci_report_capabilities;
-    platform_sci_call(&regs);
-    if (regs.ax != sci_success) {
+    if (control_call(regs, sci_report_capabilities) != 0) {
         std::printf("fatal error on request for capabilities\n");
         return 1;
     }
@@ -53,15 +138,13 @@ int query_capabilities(SciRequest &regs, std::int32_t monitor)
     return 0;
 }
 
-int begin_control(SciRequest &regs)
+// One bit in: 0 with the sampled DX in *level, or 1 after "SDA read error".
+int read_bit(int *level)
 {
-    regs.ax = sci_function;
-    regs.bx = sci_begin_control;
-    regs.cx = ddc_port;
-    platform_sci_call(&regs);
-    if (regs.ax == sci_success)
+    SciRequest regs{};
+    if (run_steps(regs, read_bit_steps, count(read_bit_steps), 0, true, level) == 0)
         return 0;
-    std::printf("failure attempting to begin DDC control\n");
+    std::printf("SDA read error\n");
     return 1;
 }
 
@@ -74,120 +157,45 @@ int ddc_open_channel(std::int32_t monitor)
         return 1;
     // The check above bounds the number by the 16-bit DX.
     ddc_port = static_cast<std::uint16_t>(monitor);
-    if (begin_control(regs) != 0)
+    if (control_call(regs, sci_begin_control) != 0) {
+        std::printf("failure attempting to begin DDC control\n");
         return 1;
+    }
     wait_ms(1);
-    if (checked_line_call(regs, sci_write_scl, line_high,
-                          "failure attempting to set SCL hi on open\n") != 0)
-        return 1;
-    wait_ms(1);
-    if (checked_line_call(regs, sci_write_sda, line_high,
-                          "failure attempting to set SDA hi on open\n") != 0)
-        return 1;
-    wait_ms(1);
-    return 0;
+    return run_sequence(regs, open_steps);
 }
 
 void ddc_close_channel()
 {
     SciRequest regs{};
-    line_call(regs, sci_write_scl, line_high);
-    wait_ms(1);
-    line_call(regs, sci_write_sda, line_high);
-    wait_ms(1);
+    run_steps(regs, close_steps, count(close_steps), 0, false);
     // DX still holds the level of the call before.
-    regs.ax = sci_function;
-    regs.bx = sci_end_control;
-    regs.cx = ddc_port;
-    platform_sci_call(&regs);
+    control_call(regs, sci_end_control);
 }
 
 int ddc_start_bit()
 {
     SciRequest regs{};
     wait_ms(1);
-    if (checked_line_call(regs, sci_write_sda, line_high,
-                          "failure attempting to set SDA hi on start bit\n") != 0)
-        return 1;
-    wait_ms(1);
-    if (checked_line_call(regs, sci_write_scl, line_high,
-                          "failure attempting to set SCL hi on start bit\n") != 0)
-        return 1;
-    wait_ms(10);
-    if (checked_line_call(regs, sci_write_sda, line_low,
-                          "failure attempting to set SDA lo on start bit\n") != 0)
-        return 1;
-    wait_ms(1);
-    if (checked_line_call(regs, sci_write_scl, line_low,
-                          "failure attempting to set SCL lo on start bit\n") != 0)
-        return 1;
-    wait_ms(1);
-    return 0;
+    return run_sequence(regs, start_steps);
 }
 
 int ddc_stop_bit()
 {
     SciRequest regs{};
-    if (checked_line_call(regs, sci_write_sda, line_low,
-                          "failure attempting to set SDA lo on stop bit\n") != 0)
-        return 1;
-    if (checked_line_call(regs, sci_write_scl, line_low,
-                          "failure attempting to set SCL lo on stop bit\n") != 0)
-        return 1;
-    wait_ms(1);
-    if (checked_line_call(regs, sci_write_scl, line_high,
-                          "failure attempting to set SCL hi on stop bit\n") != 0)
-        return 1;
-    wait_ms(1);
-    if (checked_line_call(regs, sci_write_sda, line_high,
-                          "failure attempting to set SDA hi on stop bit\n") != 0)
-        return 1;
-    wait_ms(1);
-    return 0;
+    return run_sequence(regs, stop_steps);
 }
 
 int ddc_write_bit(int bit)
 {
     SciRequest regs{};
-    if (line_call(regs, sci_write_sda, bit != 0 ? line_high : line_low) != 0 ||
-        line_call(regs, sci_write_scl, line_high) != 0)
-        return 1;
-    wait_ms(1);
-    if (line_call(regs, sci_write_scl, line_low) != 0 ||
-        line_call(regs, sci_write_sda, line_low) != 0)
-        return 1;
-    wait_ms(1);
-    return 0;
+    return run_sequence(regs, write_bit_steps, bit);
 }
-
-namespace {
-
-int sda_read_error()
-{
-    std::printf("SDA read error\n");
-    return 255;
-}
-
-} // namespace
 
 int ddc_read_bit()
 {
-    SciRequest regs{};
-    if (line_call(regs, sci_write_sda, line_high) != 0 ||
-        line_call(regs, sci_write_scl, line_high) != 0)
-        return sda_read_error();
-    wait_ms(1);
-    if (line_call(regs, sci_read_sda, line_low) != 0)
-        return sda_read_error();
-    const int level = regs.dx;
-    // Lowering SCL is checked too: were it left high, lowering SDA next would
-    // be a START on the bus, and after an acknowledged offset byte the EEPROM
-    // would take the bits that follow as data and store them at the STOP.
-    if (line_call(regs, sci_write_scl, line_low) != 0 ||
-        line_call(regs, sci_write_sda, line_low) != 0)
-        return sda_read_error();
-    wait_ms(1);
-    return level;
+    int level = 0;
+    return read_bit(&level) == 0 ? level : 255;
 }
 
 int ddc_write_byte(int value)
@@ -203,8 +211,15 @@ int ddc_write_byte(int value)
 int ddc_read_byte(int last)
 {
     unsigned value = 0;
-    for (unsigned i = 0; i < 8; ++i)
-        value |= static_cast<unsigned>(ddc_read_bit()) << (7 - i);
-    ddc_write_bit(last != 0 ? 1 : 0); // result ignored
+    for (unsigned i = 0; i < 8; ++i) {
+        int level = 0;
+        // A bit that could not be read leaves the byte unknown: going on
+        // would store a made-up value.
+        if (read_bit(&level) != 0)
+            return ddc_byte_failed;
+        value |= static_cast<unsigned>(level) << (7 - i);
+    }
+    if (ddc_write_bit(last != 0 ? 1 : 0) != 0)
+        return ddc_byte_failed;
     return static_cast<int>(value & 0xFFu);
 }

@@ -31,6 +31,10 @@ int ddc_read_bit();
 // acknowledge: 0 = acknowledged; nonzero = failure.
 int ddc_write_byte(int value);
 
+// What ddc_read_byte returns when a bit or the acknowledge failed.
+constexpr int ddc_byte_failed = -1;
+
 // Eight bits in, then the master's acknowledge (not-acknowledge when last is
-// nonzero). Returns the byte; a failed bit merges its 255 into the value.
+// nonzero). Returns the byte, or ddc_byte_failed at the first line operation
+// that fails ("SDA read error" printed for a bit); the rest is not sent.
 int ddc_read_byte(int last);

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "edid_commands.h"
+
 namespace {
 
 void print_entries(const EdidBlock *block)
@@ -31,6 +33,15 @@ BlockComparison compare_blocks(const EdidBlock *device, const EdidBlock *file)
         }
     }
     return result;
+}
+
+bool holds_edid_header(const EdidBlock *block)
+{
+    for (int i = 0; i < edid_header_length; ++i) {
+        if (block->entries[i] != edid_header[i])
+            return false;
+    }
+    return true;
 }
 
 BlockComparison show_and_compare(const RunOptions *options, const EdidBlock *device,

@@ -15,6 +15,9 @@ struct BlockComparison {
 // Compares every entry by whole value; -1 never equals FFh.
 BlockComparison compare_blocks(const EdidBlock *device, const EdidBlock *file);
 
+// Entries 0 to 7 are the EDID header 00 FF FF FF FF FF FF 00.
+bool holds_edid_header(const EdidBlock *block);
+
 // Prints the file block unless quiet and compares all 128 entries either way.
 BlockComparison show_and_compare(const RunOptions *options, const EdidBlock *device,
                                  const EdidBlock *file);

@@ -1,17 +1,33 @@
 #include "command_line.h"
 
+#include <cctype>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
-std::int32_t parse_monitor_number(const char *text)
+int parse_monitor_number(const char *text, std::int32_t *value)
 {
-    const long value = std::strtol(text, nullptr, 10);
-    if (value > INT32_MAX)
-        return INT32_MAX;
-    if (value < INT32_MIN)
-        return INT32_MIN;
-    return static_cast<std::int32_t>(value);
+    const char *p = text;
+    const bool negative = *p == '-';
+    if (*p == '-' || *p == '+')
+        ++p;
+    if (*p == '\0')
+        return 1;
+    // Accumulated as a magnitude that stops growing past the 32-bit range.
+    long long magnitude = 0;
+    for (; *p != '\0'; ++p) {
+        if (!std::isdigit(static_cast<unsigned char>(*p)))
+            return 1;
+        if (magnitude <= INT32_MAX)
+            magnitude = magnitude * 10 + (*p - '0');
+    }
+    const long long signed_value = negative ? -magnitude : magnitude;
+    if (signed_value > INT32_MAX)
+        *value = INT32_MAX;
+    else if (signed_value < INT32_MIN)
+        *value = INT32_MIN;
+    else
+        *value = static_cast<std::int32_t>(signed_value);
+    return 0;
 }
 
 namespace {
@@ -30,41 +46,65 @@ int take_value(int argc, int *i)
     return 0;
 }
 
+// The flags that take no value; false when the argument is none of them.
+bool set_flag(const char *argument, RunOptions *options)
+{
+    struct Flag {
+        const char *name;
+        bool RunOptions::*field;
+    };
+    static const Flag flags[] = {
+        {"-q", &RunOptions::quiet},     {"-p", &RunOptions::patch},
+        {"--force", &RunOptions::force}, {"--help", &RunOptions::help},
+        {"--version", &RunOptions::version},
+    };
+    for (const Flag &flag : flags) {
+        if (is(argument, flag.name)) {
+            options->*flag.field = true;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
-// Each pass looks at -q/-p/-m, then -f, then -c, each test seeing the argument
-// the previous one may have advanced to: "-m -f e.txt" sets monitor 0 from
-// "-f" and then also takes "-f e.txt".
-int parse_command_line(int argc, char **argv, RunOptions *options, const char **missing_value)
+// Each pass looks at the flags and -m, then -f, then -c, each test seeing the
+// argument the previous one may have advanced to: "-m -f e.txt" takes "-f" as
+// the -m value (which is refused later) and then also takes "-f e.txt".
+CommandLineStatus parse_command_line(int argc, char **argv, RunOptions *options,
+                                     const char **problem)
 {
+    const char *bad_number = nullptr;
     for (int i = 1; i < argc; ++i) {
-        if (is(argv[i], "-q")) {
-            options->quiet = true;
-        } else if (is(argv[i], "-p")) {
-            options->patch = true;
-        } else if (is(argv[i], "-m")) {
+        if (!set_flag(argv[i], options) && is(argv[i], "-m")) {
             if (take_value(argc, &i) != 0) {
-                *missing_value = "-m";
-                return 1;
+                *problem = "-m";
+                return command_line_missing_value;
             }
-            options->monitor = parse_monitor_number(argv[i]);
+            if (parse_monitor_number(argv[i], &options->monitor) != 0 && bad_number == nullptr)
+                bad_number = argv[i];
         }
         if (is(argv[i], "-f")) {
             if (take_value(argc, &i) != 0) {
-                *missing_value = "-f";
-                return 1;
+                *problem = "-f";
+                return command_line_missing_value;
             }
             options->file_name = argv[i];
             options->update = true;
         }
         if (is(argv[i], "-c")) {
             if (take_value(argc, &i) != 0) {
-                *missing_value = "-c";
-                return 1;
+                *problem = "-c";
+                return command_line_missing_value;
             }
             options->file_name = argv[i];
             options->compare = true;
         }
     }
-    return 0;
+    if (bad_number != nullptr) {
+        *problem = bad_number;
+        return command_line_bad_number;
+    }
+    return command_line_ok;
 }

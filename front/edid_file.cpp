@@ -12,6 +12,13 @@ std::int32_t edid_token_value(char first, char second)
     return static_cast<std::int32_t>(std::strtol(token, nullptr, 16));
 }
 
+bool edid_token_is_plain(char first, char second)
+{
+    const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    const bool blank = std::isspace(static_cast<unsigned char>(second)) != 0;
+    return hex(first) && (hex(second) || blank);
+}
+
 namespace {
 
 void skip_white_space(DosTextReader *reader)
@@ -22,34 +29,40 @@ void skip_white_space(DosTextReader *reader)
     dos_text_unget(reader, c);
 }
 
-// Reads the tokens; returns the number of whole tokens found (128 when full).
-long read_tokens(DosTextReader *reader, EdidBlock *block)
+// Reads the tokens into block and fills the report.
+void read_tokens(DosTextReader *reader, EdidBlock *block, EdidFileReport *report)
 {
+    report->tokens_read = 0;
+    report->first_bad_token = -1;
     for (int i = 0; i < edid_block_length; ++i) {
         const int first = dos_text_get(reader);
         const int second = first == EOF ? EOF : dos_text_get(reader);
         if (second == EOF)
-            return i;
+            return;
         skip_white_space(reader);
-        block->entries[i] = edid_token_value(static_cast<char>(first), static_cast<char>(second));
+        const char a = static_cast<char>(first);
+        const char b = static_cast<char>(second);
+        block->entries[i] = edid_token_value(a, b);
+        if (report->first_bad_token < 0 && !edid_token_is_plain(a, b))
+            report->first_bad_token = i;
+        report->tokens_read = i + 1;
     }
-    return edid_block_length;
 }
 
 } // namespace
 
-int edid_load_file(const char *file_name, EdidBlock *block, long *tokens_read)
+EdidFileStatus edid_load_file(const char *file_name, EdidBlock *block, EdidFileReport *report)
 {
     std::FILE *file = std::fopen(file_name, "rb");
     if (file == nullptr)
         return edid_file_cannot_open;
     DosTextReader reader = dos_text_open(file);
-    *tokens_read = read_tokens(&reader, block);
+    read_tokens(&reader, block, report);
     // A name that opens but cannot be read (a folder, an I/O error) is as
     // unreadable as one that does not open.
     const bool read_failed = std::ferror(file) != 0;
     std::fclose(file);
     if (read_failed)
         return edid_file_cannot_open;
-    return *tokens_read == edid_block_length ? edid_file_ok : edid_file_short;
+    return report->tokens_read == edid_block_length ? edid_file_ok : edid_file_short;
 }

@@ -9,10 +9,22 @@ enum EdidFileStatus {
     edid_file_short = 2,       // data ended before 128 whole tokens
 };
 
-// Loads the named file into block. On edid_file_short, *tokens_read holds the
-// number of whole tokens found and the block must not be used.
-int edid_load_file(const char *file_name, EdidBlock *block, long *tokens_read);
+// What a load found besides the values.
+struct EdidFileReport {
+    long tokens_read;     // whole tokens found (128 when the file was full)
+    long first_bad_token; // first token that is not a plain hexadecimal byte, or -1
+};
+
+// Loads the named file into block. On edid_file_short the block must not be
+// used. Every token is converted leniently (see edid_token_value); the report
+// says which is the first one that a strict reader would refuse.
+EdidFileStatus edid_load_file(const char *file_name, EdidBlock *block, EdidFileReport *report);
 
 // The value of one two-character token: strtol in base 16 on those two
 // characters alone (so "-1" is -1, "0x" and "zz" are 0, "5z" is 5).
 std::int32_t edid_token_value(char first, char second);
+
+// A plain hexadecimal byte: two hexadecimal digits, or one followed by white
+// space ("5 "). Refuses what the lenient conversion accepts: "zz", "-1",
+// "0x", "+5", " 5" and binary data.
+bool edid_token_is_plain(char first, char second);

@@ -1,16 +1,28 @@
-#include <cstdio>
-
 #include "console.h"
 #include "platform.h"
 #include "run.h"
 
+namespace {
+
+// Output that never reached its reader is a failed run.
+int finish(int status)
+{
+    return console_finish_output() != 0 ? 1 : status;
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    console_begin_run();
+    const int answered = ddcedid_answer_information(argc, argv);
+    if (answered >= 0)
+        return finish(answered);
     if (platform_begin() != 0)
         return 1;
-    const int status = ddcedid_run(argc, argv);
+    int status = ddcedid_run(argc, argv);
     platform_end();
-    std::fflush(stdout);
+    status = finish(status);
     // A Ctrl-C held back during a write takes effect only now.
     console_release_interrupts();
     return status;

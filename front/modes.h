@@ -7,4 +7,4 @@
 
 int run_compare_mode(const RunOptions *options, const EdidBlock *device, EdidBlock *file);
 int run_update_mode(const RunOptions *options, EdidBlock *device, EdidBlock *file);
-int run_patch_mode();
+int run_patch_mode(EdidBlock *device);

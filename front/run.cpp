@@ -19,22 +19,56 @@ int run_mode(const RunOptions *options, EdidBlock *device, EdidBlock *file)
     if (options->compare)
         return run_compare_mode(options, device, file);
     if (options->patch)
-        return run_patch_mode();
+        return run_patch_mode(device);
     std::printf("no input file specified - no update check performed\n");
     return 0;
 }
 
+// The program's own name, without the folder it was started from.
+const char *program_name(int argc, char **argv)
+{
+    if (argc < 1 || argv[0] == nullptr || argv[0][0] == '\0')
+        return "ddcedid";
+    const char *name = argv[0];
+    for (const char *p = argv[0]; *p != '\0'; ++p) {
+        if (*p == '/' || *p == '\\')
+            name = p + 1;
+    }
+    return name;
+}
+
 } // namespace
+
+int ddcedid_answer_information(int argc, char **argv)
+{
+    RunOptions options;
+    const char *problem = nullptr;
+    (void)parse_command_line(argc, argv, &options, &problem);
+    if (options.help) {
+        print_usage();
+        return 0;
+    }
+    if (options.version) {
+        std::printf("%s %s\n", program_name(argc, argv), DDCEDID_VERSION);
+        return 0;
+    }
+    return -1;
+}
 
 int ddcedid_run(int argc, char **argv)
 {
     RunOptions options;
-    const char *missing_value = nullptr;
-    const int parse_status = parse_command_line(argc, argv, &options, &missing_value);
+    const char *problem = nullptr;
+    const CommandLineStatus parse_status = parse_command_line(argc, argv, &options, &problem);
     if (!options.quiet)
         print_usage();
-    if (parse_status != 0) {
-        std::printf("option %s needs a value\n", missing_value);
+    if (parse_status == command_line_missing_value) {
+        std::printf("option %s needs a value\n", problem);
+        return 1;
+    }
+    // A number that is not plainly decimal would select some other output.
+    if (parse_status == command_line_bad_number) {
+        std::printf("option -m needs a decimal number: %s\n", problem);
         return 1;
     }
 

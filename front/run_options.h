@@ -8,6 +8,9 @@ struct RunOptions {
     bool patch = false;   // -p
     bool update = false;  // -f <file>
     bool compare = false; // -c <file>
+    bool force = false;   // --force: update files need no header or checksum
+    bool help = false;    // --help
+    bool version = false; // --version
     std::int32_t monitor = 0;  // -m <n>
     // -f / -c, the last one given; points into the argument list, kept whole.
     const char *file_name = "";

@@ -16,7 +16,12 @@ void show_block_progress(int bytes_written)
 
 void show_header_progress(int bytes_written)
 {
-    console_show_progress(bytes_written, 8);
+    console_show_progress(bytes_written, edid_header_length);
+}
+
+void print_read_failure()
+{
+    std::printf("failure while performing read edid command, check device attached\n");
 }
 
 // From the first byte written on, an interrupt would leave a half-written
@@ -33,7 +38,7 @@ int write_block(const EdidBlock *file)
 
 int run_update_mode(const RunOptions *options, EdidBlock *device, EdidBlock *file)
 {
-    if (load_file_block(options, file) != 0)
+    if (load_update_block(options, file) != 0)
         return 1;
     if (!show_and_compare(options, device, file).mismatch) {
         std::printf("Device and file match - no update performed\n");
@@ -45,7 +50,7 @@ int run_update_mode(const RunOptions *options, EdidBlock *device, EdidBlock *fil
     }
     // The write's own pause after its last byte is the only wait before this.
     if (edid_read_command(device) != 0) {
-        std::printf("failure while performing read edid command, check device attached\n");
+        print_read_failure();
         return 1;
     }
     wait_ms(50);
@@ -57,14 +62,22 @@ int run_update_mode(const RunOptions *options, EdidBlock *device, EdidBlock *fil
     return 0;
 }
 
-int run_patch_mode()
+// The header is read back: a display that protects its EEPROM acknowledges
+// every byte and keeps the old ones.
+int run_patch_mode(EdidBlock *device)
 {
     console_hold_interrupts();
     const int status = edid_patch_command(show_header_progress);
     console_clear_progress();
-    if (status != 0) {
-        std::printf("failure while performing patch edid command\n");
-        return 1;
+    if (status == 0) {
+        if (edid_read_command(device) != 0) {
+            print_read_failure();
+            return 1;
+        }
+        wait_ms(50);
+        if (holds_edid_header(device))
+            return 0;
     }
-    return 0;
+    std::printf("failure while performing patch edid command\n");
+    return 1;
 }

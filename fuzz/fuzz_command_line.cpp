@@ -1,7 +1,10 @@
 // The whole program on any command line, with the virtual display behind it
 // on the virtual clock. The input is the argument list, arguments separated
 // by NUL bytes. It runs in a scratch folder that holds a few EDID text files
-// (good.txt, other.txt, short.txt, minus.txt) for -f and -c to name.
+// (good.txt, other.txt, short.txt, minus.txt, shifted.txt) for -f and -c to
+// name. Whatever the arguments, an EEPROM ends up as it was or holding the
+// whole block of a file that -f may write.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -54,6 +57,24 @@ void make_scratch_folder()
     std::ofstream("other.txt") << hex_text(builtin_edid(0), 5);
     std::ofstream("short.txt") << good.substr(0, 90);
     std::ofstream("minus.txt") << "-1" << good.substr(2);
+    std::ofstream("shifted.txt") << " " << good;
+}
+
+// The blocks an EEPROM may hold after a run: its own, the built-in block of
+// output 0 (good.txt) and, with --force, the one whose checksum is off
+// (other.txt). Never the leniently read minus.txt or shifted.txt.
+bool may_hold(std::uint16_t port, const std::vector<std::uint8_t> &eeprom, bool update)
+{
+    const EdidImage &own = builtin_edid(port);
+    if (std::equal(own.begin(), own.end(), eeprom.begin()))
+        return true;
+    if (!update)
+        return false;
+    EdidImage other = builtin_edid(0);
+    other[5] ^= 0x01;
+    const EdidImage &good = builtin_edid(0);
+    return std::equal(good.begin(), good.end(), eeprom.begin()) ||
+           std::equal(other.begin(), other.end(), eeprom.begin());
 }
 
 // Argument 0 and then the input's pieces between NUL bytes (none for an
@@ -96,6 +117,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     const int status = ddcedid_run(static_cast<int>(args.size()), argv.data());
+    const bool update = std::find(args.begin(), args.end(), "-f") != args.end();
+    for (const std::uint16_t port : {std::uint16_t{0}, std::uint16_t{1}}) {
+        const auto eeprom = virtual_display::eeprom(port);
+        if (!eeprom || !may_hold(port, *eeprom, update))
+            std::abort();
+    }
     virtual_display::finish();
     std::fflush(stdout);
     console_release_interrupts();

@@ -36,8 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     fill_memory_file(data, size);
     EdidBlock block{};
-    long tokens = -1;
-    const int status = edid_load_file(memory_file_name.c_str(), &block, &tokens);
+    EdidFileReport report{-1, -2};
+    const EdidFileStatus status = edid_load_file(memory_file_name.c_str(), &block, &report);
+    const long tokens = report.tokens_read;
+    // A bad token is one of those read, or none.
+    if (report.first_bad_token < -1 || report.first_bad_token >= tokens)
+        std::abort();
     // Two characters in base 16 give at most FFh and at least -Fh.
     if (status == edid_file_ok) {
         if (tokens != 128)

@@ -2,8 +2,17 @@
 // A backend without signals or terminals may make these do nothing.
 #pragma once
 
-// From now until console_release_interrupts, SIGINT, SIGTERM and SIGHUP are
-// held: a user's Ctrl-C must not leave a half-written EDID.
+// Before anything is printed: a write to standard output that fails (a closed
+// pipe, a full disk) must fail, not end the process or land in another file.
+void console_begin_run();
+
+// Writes what standard output still holds. Returns 0, or 1 after one line on
+// standard error when any of the program's output could not be written.
+int console_finish_output();
+
+// From now until console_release_interrupts, every signal that can be held
+// is held: a user's Ctrl-C (or any other signal) must not leave a
+// half-written EDID.
 void console_hold_interrupts();
 
 // Lets held interrupts take effect (the process may end here).

@@ -276,20 +276,24 @@ TEST_F(SciBus, WriteByteReportsNoAcknowledgeAndStopsAtAFailedBit)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "SDA read error\n");
 }
 
-TEST_F(SciBus, AFailedBitInsideAReadByteSetsItsPositionAndAllAbove)
+TEST_F(SciBus, AFailedCallInsideAReadByteFailsTheByteAtOnce)
 {
-    for (int bit = 0; bit < 8; ++bit) {
+    // Each of the five calls of each bit, then each of the four of the
+    // acknowledge: the byte fails there and nothing after it is sent.
+    for (int call = 1; call <= 44; ++call) {
         fake_reset();
-        fail_call(bit * 5 + 3); // the sample of that bit; the slave sends zeros
+        fail_call(call);
         ::testing::internal::CaptureStdout();
-        const int value = ddc_read_byte(1);
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "SDA read error\n") << bit;
-        EXPECT_EQ(value, (0xFF << (7 - bit)) & 0xFF) << bit;
-        EXPECT_EQ(fake_call_count(), 44 - 2) << "the read goes on after a failed bit";
+        const int value = ddc_read_byte(call % 2);
+        const bool in_a_bit = call <= 40;
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), in_a_bit ? "SDA read error\n" : "")
+            << call;
+        EXPECT_EQ(value, ddc_byte_failed) << call;
+        EXPECT_EQ(fake_call_count(), call) << "no call after the failed one";
     }
 }
 
-TEST_F(SciBus, ReadByteAcknowledgesUnlessLastAndIgnoresItsOwnAcknowledgeFailure)
+TEST_F(SciBus, ReadByteAcknowledgesUnlessLast)
 {
     fake_reset();
     fail_call(0, 1);
@@ -299,11 +303,6 @@ TEST_F(SciBus, ReadByteAcknowledgesUnlessLastAndIgnoresItsOwnAcknowledgeFailure)
     fail_call(0, 1);
     EXPECT_EQ(ddc_read_byte(1), 0xFF);
     EXPECT_EQ(fake.events[fake.events.size() - 6].in.dx, 1) << "not-acknowledge leaves SDA high";
-    fake_reset();
-    fail_call(41, 1); // the acknowledge's first call
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(ddc_read_byte(0), 0xFF);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
 } // namespace

@@ -32,9 +32,14 @@ Bytes sample_edid(int variant)
         b[i] = 0x01;
     for (int i = 54; i < 127; ++i)
         b[i] = (i * 7 + variant) & 0xFF;
+    return with_checksum(b);
+}
+
+Bytes with_checksum(Bytes b)
+{
     int sum = 0;
     for (int i = 0; i < 127; ++i)
-        sum += b[i];
+        sum += b[static_cast<size_t>(i)];
     b[127] = (256 - sum % 256) % 256;
     return b;
 }

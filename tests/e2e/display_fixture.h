@@ -17,6 +17,9 @@ using Bytes = std::vector<int>;
 // `variant` changes the serial number so that two blocks differ.
 Bytes sample_edid(int variant = 0);
 
+// The block with byte 127 set so that all 128 add up to 0 modulo 256.
+Bytes with_checksum(Bytes block);
+
 
 // Sums of a call log: milliseconds waited, serial control calls made.
 unsigned total_wait_ms(const std::vector<std::string> &log);

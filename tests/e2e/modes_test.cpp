@@ -117,6 +117,7 @@ TEST_F(Modes, UpdateWritesAllBytesVerifiesAndSavesForTheNextRun)
 {
     Bytes file = device;
     file[100] ^= 0xFF;
+    file = with_checksum(file);
     const std::string name = write_file("new.txt", hex_text(file));
     ProgramResult r = run({"-f", name});
     EXPECT_EQ(r.out, head() + file_dump(file) + "Update successful\n");
@@ -132,20 +133,9 @@ TEST_F(Modes, UpdateWritesAllBytesVerifiesAndSavesForTheNextRun)
 
 TEST_F(Modes, UpdateEndsInFailureWhenTheReadBackDiffers)
 {
-    std::string text = hex_text(sample_edid(3));
-    text.replace(0, 2, "-1");
-    const std::string minus = write_file("minus.txt", text);
-    ProgramResult r = run({"-q", "-f", minus});
-    EXPECT_EQ(r.out, "Update FAILURE\n");
-    EXPECT_EQ(r.status, 1);
-    Bytes written = sample_edid(3);
-    written[0] = 0xFF;
-    EXPECT_EQ(eeprom(0), written) << "the low 8 bits of -1 were written";
-
-    output(0)["eeprom"] = hex_text(device);
     output(0)["write_protect"] = true;
     const std::string other = write_file("other.txt", hex_text(sample_edid(4)));
-    r = run({"-q", "-f", other});
+    const ProgramResult r = run({"-q", "-f", other});
     EXPECT_EQ(r.out, "Update FAILURE\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(eeprom(0), device);
@@ -210,7 +200,9 @@ TEST_F(Modes, PatchWritesTheHeaderAndNothingElse)
     ProgramResult r = run({"-p"});
     EXPECT_EQ(r.out, head());
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(total_wait_ms(call_log()), waits_with_writes(8)) << "a good header is written too";
+    // The read-back of the header and its pause come after the writes.
+    EXPECT_EQ(total_wait_ms(call_log()), waits_with_writes(8) + 2492 + 50)
+        << "a good header is written too";
 
     Bytes broken = device;
     for (int i = 0; i < 8; ++i)

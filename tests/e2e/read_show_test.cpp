@@ -39,6 +39,26 @@ TEST_F(ReadShow, QuietLeavesOnlyTheResultMessage)
     EXPECT_EQ(r.status, 0);
 }
 
+// --help and --version answer without loading the display, let alone
+// touching its bus: a description that does not even parse is never read.
+TEST_F(ReadShow, HelpAndVersionTouchNoDisplay)
+{
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--help"}, usage_text()},
+        {{"-q", "--help", "-f", "x.txt"}, usage_text()},
+        {{"--version"}, std::string("ddcedid-sim ") + DDCEDID_VERSION + "\n"},
+        {{"--help", "--version"}, usage_text()},
+    };
+    for (const auto &[args, out] : cases) {
+        ProgramRun program{DDCEDID_SIM_PATH, args, {{"DDCEDID_DISPLAY", dir + "/nothing.json"}}, dir};
+        write_file("nothing.json", "not a display");
+        const ProgramResult r = run_program(program);
+        EXPECT_EQ(r.out, out) << args[0];
+        EXPECT_EQ(r.err, "") << args[0];
+        EXPECT_EQ(r.status, 0) << args[0];
+    }
+}
+
 TEST_F(ReadShow, UnknownArgumentsChangeNothing)
 {
     const ProgramResult r = run({"-x", "extra", "-Q"});
@@ -143,18 +163,26 @@ TEST_F(ReadShow, AFailingReadPrintsTheStepThenTheSummary)
     }
 }
 
-TEST_F(ReadShow, ABitThatCannotBeReadMergesIntoTheByteAndTheReadGoesOn)
+// Byte k of the block transaction takes calls 291 + 44k to 334 + 44k: five a
+// bit (the sample is the third), then four for the master's acknowledge.
+TEST_F(ReadShow, AFailedCallInsideAReadByteEndsTheReadWithNoDump)
 {
-    // Call 293 samples the first bit of the block's first byte (00h). The
-    // failed bit leaves SCL high, so the EEPROM sees one clock fewer: it takes
-    // the master's acknowledge as its last data bit, then reads the master's
-    // released SDA as a not-acknowledge and stops sending. The rest reads FFh.
-    display["fail_call"] = 293;
-    Bytes expected(128, 0xFF);
-    expected[0] = 0x80;
-    const ProgramResult r = run({});
-    EXPECT_EQ(r.out, usage_text() + "SDA read error\n" + device_dump(expected) + no_file);
-    EXPECT_EQ(r.status, 0);
+    const ReadFailure cases[] = {
+        {"priming byte: a sample", 126, "SDA read error\n"},
+        {"priming byte: the not-acknowledge", 164, ""},
+        {"byte 0: the first sample", 293, "SDA read error\n"},
+        {"byte 0: lowering SCL after a sample", 294, "SDA read error\n"},
+        {"byte 5: the acknowledge", 291 + 44 * 5 + 40, ""},
+        {"byte 127: the not-acknowledge", 291 + 44 * 127 + 43, ""},
+    };
+    for (const ReadFailure &c : cases) {
+        display["fail_call"] = c.fail_call;
+        const ProgramResult r = run({});
+        EXPECT_EQ(r.out, usage_text() + c.message + read_failed) << c.name;
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(call_count(call_log()), c.fail_call) << c.name << ": the read ends there";
+        EXPECT_EQ(eeprom(0), sample_edid()) << c.name;
+    }
 }
 
 TEST_F(ReadShow, AnAbsentEepromFailsTheRead)

@@ -1,4 +1,4 @@
-// A rewrite that is not cut short: interrupts are held from the first byte
+// A rewrite that is not cut short: signals are held from the first byte
 // written until the run ends, and a count of bytes is kept on a terminal.
 #include <chrono>
 #include <csignal>
@@ -81,7 +81,11 @@ TEST_F(WriteGuard, AnInterruptDuringThePatchTakesEffectAfterTheRun)
     while ((blocked_signals(pid) & sigint) == 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_NE(blocked_signals(pid) & sigint, 0u) << "interrupts held once writing began";
-    kill(pid, SIGINT);
+    // Every other signal that would end the process is held too.
+    for (int held : {SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2})
+        EXPECT_NE(blocked_signals(pid) & (1ull << (held - 1)), 0u) << "signal " << held;
+    for (int sent : {SIGUSR1, SIGALRM, SIGPIPE, SIGINT})
+        kill(pid, sent);
     const std::string out = read_all(out_fd);
     int status = 0;
     waitpid(pid, &status, 0);

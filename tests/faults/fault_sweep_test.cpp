@@ -197,7 +197,7 @@ TEST_F(FailingCall, TheUpdateKeepsTheRulesWhicheverCallFails)
 TEST_F(FailingCall, ThePatchModelIsTheProgramsCalls)
 {
     const std::vector<ModelCall> model = model_patch_calls();
-    EXPECT_EQ(step_ends(model), step_ends_by_arithmetic(8, false));
+    EXPECT_EQ(step_ends(model), step_ends_by_arithmetic(8, true));
     EXPECT_EQ(model.size(), step_ends(model).back() + 3);
     const InProcessResult r = logged_run(patch_args(), model);
     EXPECT_EQ(r.status, 0);
@@ -214,10 +214,14 @@ TEST_F(FailingCall, ThePatchKeepsTheRulesWhicheverCallFails)
     });
 }
 
-// A run without -f or -p leaves the EEPROM as it was, whichever call fails.
+// A run without -f or -p leaves the EEPROM as it was, whichever call fails,
+// and fails unless the failed call is one of the close.
 TEST_F(FailingCall, AReadNeverWritesTheEeprom)
 {
-    sweep({"ddcedid-sim"}, 4 + 5922 + 3, [&](std::uint64_t, const InProcessResult &r) {
+    constexpr std::uint64_t close_begins = 4 + 5922 + 1;
+    sweep({"ddcedid-sim"}, 4 + 5922 + 3, [&](std::uint64_t k, const InProcessResult &r) {
+        if (k < close_begins && r.status != 1)
+            return "exit status " + std::to_string(r.status) + " after a failed call";
         if (r.eeprom && equals(*r.eeprom, update.old_block))
             return std::string();
         std::string changed;

@@ -33,6 +33,8 @@ std::string judge_eeprom(const PatchSetup &s, const ModelCall &failed, RunStep s
     if (step == RunStep::write && !written_up_to(e, s.old_block, s.patched_block, failed.offset))
         return "the EEPROM is not the header below offset " + std::to_string(failed.offset) +
                " and the old bytes above it";
+    if (step >= RunStep::read_back && !equals(e, s.patched_block))
+        return "the EEPROM is not the old block with the header after a complete patch";
     return {};
 }
 
@@ -40,7 +42,7 @@ std::string judge_eeprom(const PatchSetup &s, const ModelCall &failed, RunStep s
 std::string judge_step_ended(const PatchSetup &s, const ModelCall &failed, const InProcessResult &r)
 {
     std::string expected = usage_text();
-    if (failed.step == RunStep::write)
+    if (failed.step >= RunStep::write)
         expected += device_dump(s.old_block);
     expected += failed.message + summary_of(failed.step);
     if (r.status != 1)

@@ -82,6 +82,8 @@ std::string judge_any_run(const ModelCall &failed, const InProcessResult &run)
         return "the display description was refused: " + run.display_fault;
     if (run.status != 0 && run.status != 1)
         return "exit status " + std::to_string(run.status);
+    if (run.status == 0 && failed.step != RunStep::close)
+        return "exit status 0 after a failed call outside the close";
     if (!run.err.empty())
         return "standard error is not empty: " + run.err;
     if (!run.eeprom || run.eeprom->size() != 128)

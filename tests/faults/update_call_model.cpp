@@ -58,14 +58,14 @@ public:
     // A written bit inside a byte the master sends: every failure ends it.
     void write_bit(int bit) { bit_calls(bit, FailureEffect::ends_step); }
 
-    // The master's acknowledge after a byte it reads: its result is ignored.
-    void master_acknowledge(int bit) { bit_calls(bit, FailureEffect::goes_on); }
+    // The master's acknowledge after a byte it reads: a failure fails the byte.
+    void master_acknowledge(int bit) { bit_calls(bit, FailureEffect::ends_step); }
 
     // The slave's acknowledge: a failed read of it fails the byte.
     void read_acknowledge() { read_bit(FailureEffect::ends_step); }
 
-    // A data bit: a failure prints its message and merges into the byte.
-    void read_data_bit() { read_bit(FailureEffect::goes_on); }
+    // A data bit: a failure prints its message and fails the byte.
+    void read_data_bit() { read_bit(FailureEffect::ends_step); }
 
     void write_byte(int value)
     {
@@ -134,7 +134,7 @@ private:
     }
 
     // Every line operation of a read bit is checked and prints the read
-    // error; what the failure does depends on the byte the bit belongs to.
+    // error.
     void read_bit(FailureEffect effect)
     {
         add(sda, 1, effect, sda_read_error);
@@ -174,6 +174,8 @@ std::vector<ModelCall> model_patch_calls()
     model.enter(RunStep::first_read);
     model.read_command();
     model.write_command(header);
+    model.enter(RunStep::read_back);
+    model.read_command();
     model.enter(RunStep::close);
     model.close();
     return model.calls;

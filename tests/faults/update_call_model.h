@@ -13,7 +13,7 @@ enum class RunStep { open, first_read, write, read_back, close };
 
 enum class FailureEffect {
     ends_step,   // a checked call: the step fails at once
-    goes_on,     // unchecked, or an SDA sample that only merges into a byte
+    goes_on,     // unchecked (only the close has such calls)
 };
 
 struct ModelCall {
@@ -30,7 +30,7 @@ using EdidBytes = std::array<std::uint8_t, 128>;
 // Every call of an update that writes `file`, in order, ending with the close.
 std::vector<ModelCall> model_update_calls(const EdidBytes &file);
 
-// Every call of a patch run: the header's 8 bytes written, no read-back.
+// Every call of a patch run: the header's 8 bytes written, then read back.
 std::vector<ModelCall> model_patch_calls();
 
 const char *step_name(RunStep step);

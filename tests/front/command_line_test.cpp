@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "command_line.h"
@@ -13,6 +14,7 @@ struct ParseCase {
     bool quiet, patch, update, compare;
     std::int32_t monitor;
     const char *file_name;
+    int status = command_line_ok;
 };
 
 struct Parsed {
@@ -30,10 +32,15 @@ Parsed parse(std::vector<std::string> args)
     Parsed parsed{0, RunOptions{}, nullptr};
     parsed.status = parse_command_line(static_cast<int>(argv.size()), argv.data(),
                                        &parsed.options, &parsed.missing);
-    // The file name points into args, which die here: keep a copy.
+    // The file name and the problem point into args, which die here: keep copies.
     static std::string file_name;
+    static std::string problem;
     file_name = parsed.options.file_name;
     parsed.options.file_name = file_name.c_str();
+    if (parsed.missing != nullptr) {
+        problem = parsed.missing;
+        parsed.missing = problem.c_str();
+    }
     return parsed;
 }
 
@@ -49,8 +56,8 @@ TEST(CommandLine, ParsesOptionsAsTheLoopSeesThem)
         {{"-c", "a.txt", "-f", "b.txt"}, false, false, true, true, 0, "b.txt"},
         {{"-f", "a.txt", "-c", "b.txt"}, false, false, true, true, 0, "b.txt"},
         {{"-p", "-c", "a.txt"}, false, true, false, true, 0, "a.txt"},
-        // -m takes "-f" as its number (0) and the -f test then sees the same argument.
-        {{"-m", "-f", "e.txt"}, false, false, true, false, 0, "e.txt"},
+        // -m takes "-f" as its number (refused) and the -f test then sees the same argument.
+        {{"-m", "-f", "e.txt"}, false, false, true, false, 0, "e.txt", command_line_bad_number},
         // -f takes "-c" as its file, and the -c test then sees that argument too.
         {{"-f", "-c", "x.txt"}, false, false, true, true, 0, "x.txt"},
         {{"-m", "2", "-q"}, true, false, false, false, 2, ""},
@@ -62,7 +69,7 @@ TEST(CommandLine, ParsesOptionsAsTheLoopSeesThem)
         std::string name;
         for (const std::string &a : c.args)
             name += a + " ";
-        EXPECT_EQ(p.status, 0) << name;
+        EXPECT_EQ(p.status, c.status) << name;
         EXPECT_EQ(p.options.quiet, c.quiet) << name;
         EXPECT_EQ(p.options.patch, c.patch) << name;
         EXPECT_EQ(p.options.update, c.update) << name;
@@ -70,6 +77,17 @@ TEST(CommandLine, ParsesOptionsAsTheLoopSeesThem)
         EXPECT_EQ(p.options.monitor, c.monitor) << name;
         EXPECT_STREQ(p.options.file_name, c.file_name) << name;
     }
+}
+
+TEST(CommandLine, TheLongFlagsAreExactMatches)
+{
+    Parsed p = parse({"--force", "--help", "--version", "-q"});
+    EXPECT_TRUE(p.options.force && p.options.help && p.options.version && p.options.quiet);
+    p = parse({"--FORCE", "-force", "--force=1", "--hel", "-h", "--versions"});
+    EXPECT_FALSE(p.options.force || p.options.help || p.options.version);
+    p = parse({"-m", "--force"}); // a value, not a flag
+    EXPECT_FALSE(p.options.force);
+    EXPECT_EQ(p.status, command_line_bad_number);
 }
 
 TEST(CommandLine, AnOptionWithoutItsValueIsNamed)
@@ -88,17 +106,14 @@ TEST(CommandLine, AnOptionWithoutItsValueIsNamed)
     }
 }
 
-TEST(CommandLine, MonitorNumbersFollowStrtolAndClampTo32Bits)
+TEST(CommandLine, MonitorNumbersAreDecimalAndClampTo32Bits)
 {
     const std::pair<const char *, std::int32_t> cases[] = {
         {"1", 1},
-        {"  7", 7},
         {"+3", 3},
         {"-1", -1},
-        {"12abc", 12},
-        {"abc", 0},
-        {"", 0},
-        {"0x10", 0},
+        {"007", 7},
+        {"-0", 0},
         {"2147483647", INT32_MAX},
         {"2147483648", INT32_MAX},
         {"99999999999999999999999", INT32_MAX},
@@ -106,8 +121,38 @@ TEST(CommandLine, MonitorNumbersFollowStrtolAndClampTo32Bits)
         {"-2147483649", INT32_MIN},
         {"-99999999999999999999999", INT32_MIN},
     };
-    for (const auto &[text, value] : cases)
-        EXPECT_EQ(parse_monitor_number(text), value) << text;
+    for (const auto &[text, value] : cases) {
+        std::int32_t parsed = 12345;
+        EXPECT_EQ(parse_monitor_number(text, &parsed), 0) << text;
+        EXPECT_EQ(parsed, value) << text;
+    }
+}
+
+TEST(CommandLine, AnythingButADecimalNumberIsNoMonitorNumber)
+{
+    for (const char *text : {"", "  7", "7 ", "12abc", "abc", "0x1", "0x10", "+", "-", "+-1",
+                             "1e3", "1.0", "-f", "\xd9\xa1"}) {
+        std::int32_t parsed = 12345;
+        EXPECT_EQ(parse_monitor_number(text, &parsed), 1) << '"' << text << '"';
+        EXPECT_EQ(parsed, 12345) << text;
+    }
+}
+
+TEST(CommandLine, ABadMonitorNumberIsNamedAfterAMissingValue)
+{
+    const std::tuple<std::vector<std::string>, int, const char *> cases[] = {
+        {{"-m", "0x1"}, command_line_bad_number, "0x1"},
+        {{"-m", "", "-q"}, command_line_bad_number, ""},
+        {{"-m", "a", "-m", "b"}, command_line_bad_number, "a"},
+        {{"-m", "-f", "e.txt"}, command_line_bad_number, "-f"},
+        {{"-m", "x", "-f"}, command_line_missing_value, "-f"},
+        {{"-m", "1", "-m"}, command_line_missing_value, "-m"},
+    };
+    for (const auto &[args, status, problem] : cases) {
+        const Parsed p = parse(args);
+        EXPECT_EQ(p.status, status) << args[1];
+        EXPECT_STREQ(p.missing, problem) << args[1];
+    }
 }
 
 } // namespace

@@ -24,6 +24,18 @@ TEST(EdidToken, ConvertsTwoCharactersAsBase16)
         EXPECT_EQ(edid_token_value(c.token[0], c.token[1]), c.value) << '"' << c.token << '"';
 }
 
+TEST(EdidToken, OnlyHexadecimalBytesArePlain)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"A5", true},  {"a5", true},  {"00", true},  {"5 ", true},  {"5\t", true},
+        {"5\n", true}, {"zz", false}, {"-1", false}, {"0x", false}, {"+5", false},
+        {" 5", false}, {"  ", false}, {"5z", false}, {"G0", false}, {"\0\0", false},
+        {"0\0", false},
+    };
+    for (const auto &[token, plain] : cases)
+        EXPECT_EQ(edid_token_is_plain(token[0], token[1]), plain) << '"' << token << '"';
+}
+
 class EdidFile : public ::testing::Test {
 protected:
     std::string path;
@@ -46,9 +58,14 @@ protected:
     }
 
     // Loads the file; returns the status and fills block and token count.
-    int load(EdidBlock *block, long *tokens)
+    int load(EdidBlock *block, long *tokens, long *first_bad = nullptr)
     {
-        return edid_load_file(path.c_str(), block, tokens);
+        EdidFileReport report{};
+        const int status = edid_load_file(path.c_str(), block, &report);
+        *tokens = report.tokens_read;
+        if (first_bad != nullptr)
+            *first_bad = report.first_bad_token;
+        return status;
     }
 };
 
@@ -108,6 +125,27 @@ TEST_F(EdidFile, ALeadingBlankBelongsToTheFirstTokenAndShiftsEveryByte)
     EXPECT_EQ(block.entries[9], 8);    // offset 8's token lands in entry 9
 }
 
+TEST_F(EdidFile, TheFirstTokenThatIsNotAPlainByteIsReported)
+{
+    const std::string full = counting_body(" ");
+    const std::pair<std::string, long> cases[] = {
+        {full, -1},
+        {counting_body(""), -1},
+        {" " + full, 0},                                   // the leading blank shifts every byte
+        {full.substr(0, 5 * 3) + "zz " + full.substr(6 * 3) + "zz", 5},
+        {full.substr(0, 127 * 3) + "-1", 127},
+        {std::string(256, '\0'), 0},                       // binary data
+    };
+    for (const auto &[body, first_bad] : cases) {
+        write(body);
+        EdidBlock block{};
+        long tokens = 0;
+        long bad = -2;
+        ASSERT_EQ(load(&block, &tokens, &bad), edid_file_ok) << body.substr(0, 12);
+        EXPECT_EQ(bad, first_bad) << body.substr(0, 12);
+    }
+}
+
 TEST_F(EdidFile, TokensKeepTheirWholeSignedValue)
 {
     write("-1 " + counting_body(" ").substr(3));
@@ -154,9 +192,9 @@ TEST_F(EdidFile, DataAfterA1AhAtTheEndIsIgnored)
 TEST(EdidFileOpen, MissingFilesAndFoldersCannotBeOpened)
 {
     EdidBlock block{};
-    long tokens = 0;
-    EXPECT_EQ(edid_load_file("/nonexistent/edid.txt", &block, &tokens), edid_file_cannot_open);
-    EXPECT_EQ(edid_load_file("/tmp", &block, &tokens), edid_file_cannot_open);
+    EdidFileReport report{};
+    EXPECT_EQ(edid_load_file("/nonexistent/edid.txt", &block, &report), edid_file_cannot_open);
+    EXPECT_EQ(edid_load_file("/tmp", &block, &report), edid_file_cannot_open);
 }
 
 } // namespace

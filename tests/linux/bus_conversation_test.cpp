@@ -114,22 +114,19 @@ TEST_F(Conversation, ADeviceThatDoesNotAnswerFailsTheFirstAddressQuietlyOnStdout
     EXPECT_EQ(err.str(), "/dev/i2c-3: No such device or address\n");
 }
 
-TEST_F(Conversation, AFailedByteReadFailsEverySampleOfThatByte)
+TEST_F(Conversation, AFailedByteReadFailsTheReadCommand)
 {
     fail("read 05", EIO);
     open();
     EdidBlock block{};
     testing::internal::CaptureStdout();
-    EXPECT_EQ(edid_read_command(&block), 0) << "byte reads are never checked";
-    std::string sda_errors;
-    for (int bit = 0; bit < 8; ++bit)
-        sda_errors += "SDA read error\n";
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), sda_errors);
+    EXPECT_EQ(edid_read_command(&block), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "SDA read error\n");
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(block.entries[i], kernel.memory[static_cast<std::size_t>(i)]) << i;
-    EXPECT_EQ(block.entries[5], 0xFF);
+    EXPECT_EQ(block.entries[5], 0) << "the failed byte is not stored";
     EXPECT_EQ(kernel.log(), "receive; receive; read 00; receive; receive" + reads(0, 5))
-        << "once the bus is out of step nothing more reaches the kernel";
+        << "nothing more reaches the kernel";
     EXPECT_EQ(err.str(), "/dev/i2c-3: Input/output error\n");
 }
 

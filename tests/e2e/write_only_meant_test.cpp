@@ -1,0 +1,224 @@
+// Runs that must write nothing, or nothing but what the file held, and must
+// never end with status 0 after a failure.
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "display_fixture.h"
+
+namespace {
+
+const char *const read_failed =
+    "failure while performing read edid command, check device attached\n";
+const char *const patch_failed = "failure while performing patch edid command\n";
+
+class WriteOnlyMeant : public DisplayRun {
+protected:
+    const Bytes device = sample_edid();
+
+    std::string head() { return usage_text() + device_dump(device); }
+
+    // Runs with no call log left from an earlier run.
+    ProgramResult fresh_run(const std::vector<std::string> &args)
+    {
+        std::remove((dir + "/calls.txt").c_str());
+        return run(args);
+    }
+};
+
+TEST_F(WriteOnlyMeant, AMonitorNumberMustBePlainlyDecimal)
+{
+    const Bytes other = sample_edid(1);
+    output(1)["eeprom"] = hex_text(other);
+    const std::string file = write_file("other.txt", hex_text(other));
+    const std::vector<std::string> refused[] = {
+        {"-m", "0x1", "-f", file}, {"-m", "abc", "-f", file}, {"-m", "", "-f", file},
+        {"-m", " 1", "-f", file},  {"-m", "1 ", "-f", file},  {"-m", "1a", "-f", file},
+        {"-m", "+", "-f", file},   {"-m", "-", "-p"},         {"-m", "-f", file},
+    };
+    for (const std::vector<std::string> &args : refused) {
+        const ProgramResult r = fresh_run(args);
+        EXPECT_EQ(r.out, usage_text() + "option -m needs a decimal number: " + args[1] + "\n")
+            << '"' << args[1] << '"';
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(call_count(call_log()), 0) << "no serial control call";
+        EXPECT_EQ(eeprom(0), device);
+        EXPECT_EQ(eeprom(1), other);
+    }
+    ProgramResult r = fresh_run({"-q", "-m", "zz", "-m"});
+    EXPECT_EQ(r.out, "option -m needs a value\n") << "a missing value is named first";
+    r = fresh_run({"-q", "-m", "+1", "-c", file});
+    EXPECT_EQ(r.out, "Device and file match - no error\n") << "+1 is output 1";
+    r = fresh_run({"-q", "-m", "99999999999", "-c", file});
+    EXPECT_EQ(r.out, " monitor number requested is not available\nFailure to open DDC channel\n");
+}
+
+struct FileRefusal {
+    const char *name;
+    std::string body;
+    std::string message; // after "Error reading filename F - "
+    bool forced_writes;  // --force writes it
+};
+
+// An update file that is not a clean EDID block is refused before anything is
+// written; --force lets only a wrong header or checksum through.
+TEST_F(WriteOnlyMeant, AnUpdateFileMustBeACleanEdidBlock)
+{
+    const Bytes good = sample_edid(2);
+    const std::string text = hex_text(good);
+    Bytes no_header = good;
+    no_header[7] = 0x01;
+    no_header = with_checksum(no_header);
+    Bytes bad_sum = good;
+    bad_sum[127] ^= 0x10;
+    std::string utf16;
+    for (char c : text)
+        utf16 += std::string{c, '\0'};
+    const FileRefusal cases[] = {
+        {"zz", "zz" + text.substr(2), "the token at index 0 is not a hexadecimal byte", false},
+        {"-1", text.substr(0, 9) + "-1" + text.substr(11), "the token at index 3 is not a hexadecimal byte", false},
+        {"0x", text.substr(0, 30) + "0x" + text.substr(32), "the token at index 10 is not a hexadecimal byte", false},
+        {"+5", text.substr(0, 381) + "+5", "the token at index 127 is not a hexadecimal byte", false},
+        {"a leading blank", " " + text, "the token at index 0 is not a hexadecimal byte", false},
+        {"binary", std::string(256, '\0'), "the token at index 0 is not a hexadecimal byte", false},
+        {"UTF-16", utf16, "the token at index 0 is not a hexadecimal byte", false},
+        {"no header", hex_text(no_header),
+         "bytes 0 to 7 are not the EDID header (--force writes it anyway)", true},
+        {"checksum", hex_text(bad_sum),
+         "checksum error: the bytes add up to 10h, not 00h (--force writes it anyway)", true},
+    };
+    for (const FileRefusal &c : cases) {
+        const std::string name = write_file("refused.txt", c.body);
+        ProgramResult r = run({"-f", name});
+        EXPECT_EQ(r.out, head() + "Error reading filename refused.txt - " + c.message + "\n") << c.name;
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_EQ(eeprom(0), device) << c.name;
+        EXPECT_EQ(total_wait_ms(call_log()), 2597u - 2u) << c.name << ": no write, no close";
+
+        r = run({"-q", "--force", "-f", name});
+        if (c.forced_writes) {
+            EXPECT_EQ(r.out, "Update successful\n") << c.name;
+            EXPECT_EQ(r.status, 0) << c.name;
+        } else {
+            EXPECT_EQ(r.status, 1) << c.name << ": --force writes no token that is not a byte";
+            EXPECT_EQ(eeprom(0), device) << c.name;
+        }
+        output(0)["eeprom"] = hex_text(device);
+    }
+}
+
+TEST_F(WriteOnlyMeant, DevZeroIsRefusedAsAnUpdateFile)
+{
+    const ProgramResult r = run({"-q", "-f", "/dev/zero"});
+    EXPECT_EQ(r.out, "Error reading filename /dev/zero - the token at index 0 is not a hexadecimal "
+                     "byte\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(eeprom(0), device);
+}
+
+TEST_F(WriteOnlyMeant, CompareModeKeepsTheLenientReader)
+{
+    std::string text = hex_text(device);
+    const std::string name = write_file("blank.txt", " " + text);
+    const ProgramResult r = run({"-q", "--force", "-c", name});
+    EXPECT_EQ(r.out, "Device - file mismatch ERROR at index 1\n") << "\" 0\" and \"0 \" are both 0";
+}
+
+// A default patch run makes 5,926 calls before its first write, 119 a byte;
+// the read-back begins at call 5927 + 8 * 119, and its block transaction's
+// byte k 286 + 44k calls later.
+constexpr int patch_read_back = 5927 + 8 * 119;
+
+TEST_F(WriteOnlyMeant, APatchIsReadBack)
+{
+    output(0)["write_protect"] = true;
+    Bytes broken = device;
+    broken[2] = 0x00;
+    output(0)["eeprom"] = hex_text(broken);
+    ProgramResult r = run({"-q", "-p"});
+    EXPECT_EQ(r.out, patch_failed) << "a protected EEPROM acknowledged and kept its bytes";
+    EXPECT_EQ(r.status, 1);
+
+    output(0)["write_protect"] = false;
+    const std::pair<int, std::string> faults[] = {
+        {patch_read_back, "failure attempting to set SDA hi on start bit\n"},
+        {patch_read_back + 286 + 2, "SDA read error\n"}, // the first sample of byte 0
+        {patch_read_back + 286 + 44 * 127 + 43, ""},     // the last call of the not-acknowledge
+    };
+    for (const auto &[call, message] : faults) {
+        output(0)["eeprom"] = hex_text(broken);
+        display["fail_call"] = call;
+        r = run({"-q", "-p"});
+        EXPECT_EQ(r.out, message + read_failed) << call;
+        EXPECT_EQ(r.status, 1) << call;
+        EXPECT_EQ(eeprom(0), device) << "the header went in before the read-back";
+    }
+}
+
+// Starts ddcedid-sim with standard output on `out_fd` (closed when -1) and
+// returns its wait status; standard error is captured into *err.
+int run_with_stdout(const std::string &dir, const std::vector<std::string> &args, int out_fd,
+                    std::string *err)
+{
+    int err_pipe[2];
+    if (pipe(err_pipe) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(err_pipe[1], STDERR_FILENO);
+        if (out_fd >= 0)
+            dup2(out_fd, STDOUT_FILENO);
+        else
+            close(STDOUT_FILENO);
+        if (chdir(dir.c_str()) != 0)
+            _exit(127);
+        setenv("DDCEDID_DISPLAY", (dir + "/display.json").c_str(), 1);
+        std::vector<char *> argv{const_cast<char *>(DDCEDID_SIM_PATH)};
+        for (const std::string &arg : args)
+            argv.push_back(const_cast<char *>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(DDCEDID_SIM_PATH, argv.data());
+        _exit(127);
+    }
+    close(err_pipe[1]);
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(err_pipe[0], buffer, sizeof buffer)) > 0)
+        err->append(buffer, static_cast<size_t>(n));
+    close(err_pipe[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+}
+
+TEST_F(WriteOnlyMeant, OutputThatCannotBeWrittenIsAFailure)
+{
+    Bytes file = device;
+    file[20] ^= 0x01;
+    const std::string name = write_file("new.txt", hex_text(with_checksum(file)));
+    int reader_gone[2];
+    ASSERT_EQ(pipe(reader_gone), 0);
+    close(reader_gone[0]);
+    const int full = open("/dev/full", O_WRONLY);
+    const std::pair<const char *, int> outputs[] = {
+        {"/dev/full", full}, {"a closed descriptor", -1}, {"a pipe nobody reads", reader_gone[1]}};
+    for (const auto &[what, fd] : outputs) {
+        output(0)["eeprom"] = hex_text(device);
+        std::ofstream(dir + "/display.json") << display.dump(2);
+        std::string err;
+        const int status = run_with_stdout(dir, {"-f", name}, fd, &err);
+        ASSERT_TRUE(WIFEXITED(status)) << what << ": ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 1) << what;
+        EXPECT_EQ(err.rfind("standard output could not be written: ", 0), 0u) << what << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << what << ": " << err;
+        EXPECT_EQ(eeprom(0), with_checksum(file)) << what << ": the bus work was done";
+    }
+    close(full);
+    close(reader_gone[1]);
+}
+
+} // namespace
