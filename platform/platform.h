@@ -37,7 +37,8 @@ enum SciSubfunction : std::uint16_t {
 // register comes back in the same image.
 void platform_sci_call(SciRequest *regs);
 
-// Blocks for n milliseconds; a wait of 0 makes no call.
+// Waits n milliseconds: blocks on a real clock, advances the virtual
+// display's counter on its virtual clock. A wait of 0 makes no call.
 void wait_ms(unsigned n);
 
 // Prepares the backend before the run (loads a display description, say).

@@ -1,5 +1,6 @@
 #include "display_fixture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,9 +12,7 @@ namespace fs = std::filesystem;
 Bytes sample_edid(int variant)
 {
     Bytes b(128, 0);
-    const int header[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
-    for (int i = 0; i < 8; ++i)
-        b[i] = header[i];
+    std::copy(edid_header_bytes.begin(), edid_header_bytes.end(), b.begin());
     b[8] = 0x6B; // manufacturer "ZQX"-like letters, compressed ASCII
     b[9] = 0x38;
     b[10] = 0x21;

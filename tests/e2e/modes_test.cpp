@@ -6,14 +6,13 @@
 
 namespace {
 
-const char *const read_failed =
-    "failure while performing read edid command, check device attached\n";
+const std::string read_failed = read_failed_message;
 
 // Waits of a run that reads, writes `bytes` single-byte transactions and
 // closes: 2,597 ms for the read alone, 121 ms per byte written.
 unsigned waits_with_writes(int bytes)
 {
-    return 2597u + 121u * static_cast<unsigned>(bytes);
+    return default_read_wait_ms + 121u * static_cast<unsigned>(bytes);
 }
 
 class Modes : public DisplayRun {
@@ -78,7 +77,7 @@ TEST_F(Modes, AFileThatCannotBeUsedEndsEitherModeWithoutWriting)
             EXPECT_EQ(r.out, head() + message) << mode << " " << name;
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(eeprom(0), device);
-            EXPECT_EQ(total_wait_ms(call_log()), 2597u - 2u) << "no write, no close";
+            EXPECT_EQ(total_wait_ms(call_log()), default_read_wait_ms - 2u) << "no write, no close";
         }
     }
 }
@@ -109,7 +108,7 @@ TEST_F(Modes, UpdateOnAnEqualBlockWritesNothing)
     const ProgramResult r = run({"-f", file});
     EXPECT_EQ(r.out, head() + file_dump(device) + "Device and file match - no update performed\n");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(total_wait_ms(call_log()), 2597u);
+    EXPECT_EQ(total_wait_ms(call_log()), default_read_wait_ms);
     EXPECT_EQ(display_text(), before) << "nothing saved";
 }
 
@@ -177,7 +176,7 @@ TEST_F(Modes, AReadBackThatFailsIsReported)
     const std::string name = write_file("new.txt", hex_text(sample_edid(6)));
     display["fail_call"] = first_call_of_byte(128); // first call of the read-back
     const ProgramResult r = run({"-q", "-f", name});
-    EXPECT_EQ(r.out, std::string("failure attempting to set SDA hi on start bit\n") + read_failed);
+    EXPECT_EQ(r.out, "failure attempting to set SDA hi on start bit\n" + read_failed);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(eeprom(0), sample_edid(6));
 }

@@ -9,8 +9,7 @@
 namespace {
 
 const char *const no_file = "no input file specified - no update check performed\n";
-const char *const read_failed =
-    "failure while performing read edid command, check device attached\n";
+const std::string read_failed = read_failed_message;
 const char *const open_failed = "Failure to open DDC channel\n";
 
 using ReadShow = DisplayRun;
@@ -26,7 +25,7 @@ TEST_F(ReadShow, NoArgumentsShowsUsageTheBlockAndNoFileMessage)
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "call AX=4F15 BX=0010 CX=0000 DX=0000 -> AX=004F BX=000F CX=0000 DX=0000");
     EXPECT_EQ(log.back(), "call AX=4F15 BX=0012 CX=0000 DX=0001 -> AX=004F BX=0012 CX=0000 DX=0001");
-    EXPECT_EQ(total_wait_ms(log), 2597u);
+    EXPECT_EQ(total_wait_ms(log), default_read_wait_ms);
     EXPECT_EQ(call_count(log), 5929);
     EXPECT_EQ(display_text(), before) << "a read leaves the display file alone";
 }

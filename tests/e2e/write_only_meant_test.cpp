@@ -12,8 +12,7 @@
 
 namespace {
 
-const char *const read_failed =
-    "failure while performing read edid command, check device attached\n";
+const std::string read_failed = read_failed_message;
 const char *const patch_failed = "failure while performing patch edid command\n";
 
 class WriteOnlyMeant : public DisplayRun {
@@ -97,7 +96,7 @@ TEST_F(WriteOnlyMeant, AnUpdateFileMustBeACleanEdidBlock)
         EXPECT_EQ(r.out, head() + "Error reading filename refused.txt - " + c.message + "\n") << c.name;
         EXPECT_EQ(r.status, 1) << c.name;
         EXPECT_EQ(eeprom(0), device) << c.name;
-        EXPECT_EQ(total_wait_ms(call_log()), 2597u - 2u) << c.name << ": no write, no close";
+        EXPECT_EQ(total_wait_ms(call_log()), default_read_wait_ms - 2u) << c.name << ": no write, no close";
 
         r = run({"-q", "--force", "-f", name});
         if (c.forced_writes) {

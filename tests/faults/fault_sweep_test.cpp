@@ -48,14 +48,14 @@ struct LoggedCall {
 };
 
 // The calls of a call log, and after how many calls each 50 ms wait came.
-struct CallLog {
+struct LoggedCalls {
     std::vector<LoggedCall> calls;
     std::vector<std::size_t> pauses;
 };
 
-CallLog read_call_log(const std::string &path)
+LoggedCalls read_call_log(const std::string &path)
 {
-    CallLog log;
+    LoggedCalls log;
     std::ifstream in(path);
     std::string line;
     while (std::getline(in, line)) {
@@ -130,7 +130,7 @@ InProcessResult FailingCall::logged_run(const std::vector<std::string> &args,
         InProcessRunner runner;
         r = runner.run(display_json(update.old_block, 0, log_path), args);
     }
-    const CallLog log = read_call_log(log_path);
+    const LoggedCalls log = read_call_log(log_path);
     EXPECT_EQ(log.calls.size(), model.size());
     for (std::size_t i = 0; i < std::min(model.size(), log.calls.size()); ++i) {
         EXPECT_EQ(log.calls[i].bx, model[i].subfunction) << "call " << i + 1;

@@ -80,19 +80,13 @@ std::string judge_went_on(const PatchSetup &s, const ModelCall &failed, const In
 
 PatchSetup patch_setup(const EdidBytes &old_block)
 {
-    static const std::uint8_t header[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
     PatchSetup setup{old_block, old_block};
-    std::copy(std::begin(header), std::end(header), setup.patched_block.begin());
+    std::copy(edid_header_bytes.begin(), edid_header_bytes.end(), setup.patched_block.begin());
     return setup;
 }
 
 std::string judge_failed_patch(const PatchSetup &setup, const ModelCall &failed,
                                const InProcessResult &run)
 {
-    const std::string fault = judge_any_run(failed, run);
-    if (!fault.empty())
-        return fault;
-    if (failed.effect == FailureEffect::ends_step)
-        return judge_step_ended(setup, failed, run);
-    return judge_went_on(setup, failed, run);
+    return judge_failed_call(setup, failed, run, FailedRunRules<PatchSetup>{judge_step_ended, judge_went_on});
 }

@@ -12,7 +12,7 @@ std::string step_summary(RunStep step)
         return "Failure to open DDC channel\n";
     case RunStep::first_read:
     case RunStep::read_back:
-        return "failure while performing read edid command, check device attached\n";
+        return read_failed_message;
     case RunStep::write:
         return "\nEDID write failed\n";
     case RunStep::close:

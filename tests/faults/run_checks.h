@@ -28,3 +28,23 @@ std::string judge_bus_messages(const ModelCall &failed, const std::string &out);
 // on standard error, port 0's EEPROM, output ending in a line feed, and the
 // bus messages. Returns what is wrong, or "".
 std::string judge_any_run(const ModelCall &failed, const InProcessResult &run);
+
+// How a mode's rules judge a run whose call `failed` failed: when the call is
+// checked, the step must end at once; otherwise the run goes on.
+template <class Setup> struct FailedRunRules {
+    std::string (*step_ended)(const Setup &, const ModelCall &, const InProcessResult &);
+    std::string (*went_on)(const Setup &, const ModelCall &, const InProcessResult &);
+};
+
+// What is wrong with the run (judge_any_run first, then the mode's rules), or "".
+template <class Setup>
+std::string judge_failed_call(const Setup &setup, const ModelCall &failed,
+                              const InProcessResult &run, const FailedRunRules<Setup> &rules)
+{
+    const std::string fault = judge_any_run(failed, run);
+    if (!fault.empty())
+        return fault;
+    if (failed.effect == FailureEffect::ends_step)
+        return rules.step_ended(setup, failed, run);
+    return rules.went_on(setup, failed, run);
+}

@@ -1,5 +1,7 @@
 #include "update_call_model.h"
 
+#include "expected_output.h"
+
 #include <span>
 
 namespace {
@@ -167,13 +169,12 @@ std::vector<ModelCall> model_update_calls(const EdidBytes &file)
 
 std::vector<ModelCall> model_patch_calls()
 {
-    static const std::uint8_t header[8] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
     CallModel model;
     model.enter(RunStep::open);
     model.open();
     model.enter(RunStep::first_read);
     model.read_command();
-    model.write_command(header);
+    model.write_command(edid_header_bytes);
     model.enter(RunStep::read_back);
     model.read_command();
     model.enter(RunStep::close);

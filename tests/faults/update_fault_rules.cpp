@@ -103,10 +103,5 @@ std::string judge_went_on(const UpdateSetup &s, const ModelCall &failed, const I
 std::string judge_failed_run(const UpdateSetup &setup, const ModelCall &failed,
                              const InProcessResult &run)
 {
-    const std::string fault = judge_any_run(failed, run);
-    if (!fault.empty())
-        return fault;
-    if (failed.effect == FailureEffect::ends_step)
-        return judge_step_ended(setup, failed, run);
-    return judge_went_on(setup, failed, run);
+    return judge_failed_call(setup, failed, run, FailedRunRules<UpdateSetup>{judge_step_ended, judge_went_on});
 }

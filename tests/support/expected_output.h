@@ -1,8 +1,21 @@
 // Texts the program prints, built the way a reader of its output sees them.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+
+// The EDID header at offsets 0 to 7.
+inline constexpr std::array<std::uint8_t, 8> edid_header_bytes = {0x00, 0xFF, 0xFF, 0xFF,
+                                                                  0xFF, 0xFF, 0xFF, 0x00};
+
+// What a run prints when reading the block failed.
+inline const std::string read_failed_message =
+    "failure while performing read edid command, check device attached\n";
+
+// Milliseconds a default run waits: open, pauses, the read command, close.
+inline constexpr unsigned default_read_wait_ms = 2597;
 
 // The nine lines of the usage text.
 std::string usage_text();
