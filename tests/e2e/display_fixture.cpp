@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -78,6 +79,31 @@ ProgramResult DisplayRun::run(const std::vector<std::string> &args)
     // The next run starts from what this one left on the display.
     display = saved_display();
     return result;
+}
+
+pid_t DisplayRun::spawn(const std::vector<std::string> &args, int out_fd, int err_fd,
+                        int child_closes)
+{
+    std::ofstream(dir + "/display.json") << display.dump(2);
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    if (out_fd >= 0)
+        dup2(out_fd, STDOUT_FILENO);
+    else
+        close(STDOUT_FILENO);
+    dup2(err_fd, STDERR_FILENO);
+    if (child_closes >= 0)
+        close(child_closes);
+    if (chdir(dir.c_str()) != 0)
+        _exit(127);
+    setenv("DDCEDID_DISPLAY", (dir + "/display.json").c_str(), 1);
+    std::vector<char *> argv{const_cast<char *>(DDCEDID_SIM_PATH)};
+    for (const std::string &arg : args)
+        argv.push_back(const_cast<char *>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(DDCEDID_SIM_PATH, argv.data());
+    _exit(127);
 }
 
 std::string DisplayRun::write_file(const std::string &name, const std::string &content)

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 #include "expected_output.h"
@@ -39,6 +40,12 @@ protected:
     // Writes display.json from `display`, runs ddcedid-sim with these
     // arguments, then reloads `display` from the file the run left.
     ProgramResult run(const std::vector<std::string> &args);
+
+    // Writes display.json and starts ddcedid-sim with these arguments in the
+    // run's folder, standard output on out_fd (closed when -1) and standard
+    // error on err_fd; `child_closes` is closed in the child. Returns its pid.
+    pid_t spawn(const std::vector<std::string> &args, int out_fd, int err_fd,
+                int child_closes = -1);
 
     // Writes a file in the run's folder; returns its name.
     std::string write_file(const std::string &name, const std::string &content);

@@ -41,25 +41,10 @@ protected:
     // Starts ddcedid-sim with stdout to a pipe and stderr to `err_fd`.
     pid_t start(const std::vector<std::string> &args, int *out_fd, int err_fd)
     {
-        std::ofstream(dir + "/display.json") << display.dump(2);
         int out_pipe[2];
         if (pipe(out_pipe) != 0)
             return -1;
-        const pid_t pid = fork();
-        if (pid == 0) {
-            dup2(out_pipe[1], STDOUT_FILENO);
-            dup2(err_fd, STDERR_FILENO);
-            close(out_pipe[0]);
-            if (chdir(dir.c_str()) != 0)
-                _exit(127);
-            setenv("DDCEDID_DISPLAY", (dir + "/display.json").c_str(), 1);
-            std::vector<char *> argv{const_cast<char *>(DDCEDID_SIM_PATH)};
-            for (const std::string &arg : args)
-                argv.push_back(const_cast<char *>(arg.c_str()));
-            argv.push_back(nullptr);
-            execv(DDCEDID_SIM_PATH, argv.data());
-            _exit(127);
-        }
+        const pid_t pid = spawn(args, out_pipe[1], err_fd, out_pipe[0]);
         close(out_pipe[1]);
         *out_fd = out_pipe[0];
         return pid;

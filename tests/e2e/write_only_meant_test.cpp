@@ -158,37 +158,15 @@ TEST_F(WriteOnlyMeant, APatchIsReadBack)
     }
 }
 
-// Starts ddcedid-sim with standard output on `out_fd` (closed when -1) and
-// returns its wait status; standard error is captured into *err.
-int run_with_stdout(const std::string &dir, const std::vector<std::string> &args, int out_fd,
-                    std::string *err)
+// Waits for the run and returns its wait status; standard error is read
+// from err_read into *err.
+int finish_run(pid_t pid, int err_read, std::string *err)
 {
-    int err_pipe[2];
-    if (pipe(err_pipe) != 0)
-        return -1;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(err_pipe[1], STDERR_FILENO);
-        if (out_fd >= 0)
-            dup2(out_fd, STDOUT_FILENO);
-        else
-            close(STDOUT_FILENO);
-        if (chdir(dir.c_str()) != 0)
-            _exit(127);
-        setenv("DDCEDID_DISPLAY", (dir + "/display.json").c_str(), 1);
-        std::vector<char *> argv{const_cast<char *>(DDCEDID_SIM_PATH)};
-        for (const std::string &arg : args)
-            argv.push_back(const_cast<char *>(arg.c_str()));
-        argv.push_back(nullptr);
-        execv(DDCEDID_SIM_PATH, argv.data());
-        _exit(127);
-    }
-    close(err_pipe[1]);
     char buffer[512];
     ssize_t n;
-    while ((n = read(err_pipe[0], buffer, sizeof buffer)) > 0)
+    while ((n = read(err_read, buffer, sizeof buffer)) > 0)
         err->append(buffer, static_cast<size_t>(n));
-    close(err_pipe[0]);
+    close(err_read);
     int status = 0;
     waitpid(pid, &status, 0);
     return status;
@@ -207,9 +185,12 @@ TEST_F(WriteOnlyMeant, OutputThatCannotBeWrittenIsAFailure)
         {"/dev/full", full}, {"a closed descriptor", -1}, {"a pipe nobody reads", reader_gone[1]}};
     for (const auto &[what, fd] : outputs) {
         output(0)["eeprom"] = hex_text(device);
-        std::ofstream(dir + "/display.json") << display.dump(2);
+        int err_pipe[2];
+        ASSERT_EQ(pipe(err_pipe), 0);
+        const pid_t pid = spawn({"-f", name}, fd, err_pipe[1], err_pipe[0]);
+        close(err_pipe[1]);
         std::string err;
-        const int status = run_with_stdout(dir, {"-f", name}, fd, &err);
+        const int status = finish_run(pid, err_pipe[0], &err);
         ASSERT_TRUE(WIFEXITED(status)) << what << ": ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 1) << what;
         EXPECT_EQ(err.rfind("standard output could not be written: ", 0), 0u) << what << ": " << err;
