@@ -53,7 +53,7 @@ void SerialControlService::dispatch(SciRequest &regs)
         read_sda(regs);
         break;
     default:
-        regs.ax = failure;
+        regs.ax = sci_failure;
         break;
     }
 }
@@ -61,10 +61,10 @@ void SerialControlService::dispatch(SciRequest &regs)
 void SerialControlService::report_capabilities(SciRequest &regs) const
 {
     if (capabilities_.fail) {
-        regs.ax = failure;
+        regs.ax = sci_failure;
         return;
     }
-    regs.ax = success;
+    regs.ax = sci_success;
     regs.bx = capabilities_.bl;
     if (!capabilities_.keep_dx)
         regs.dx = capabilities_.dx;
@@ -74,45 +74,45 @@ void SerialControlService::begin_control(SciRequest &regs)
 {
     SimOutput *output = begin_control_fails_ ? nullptr : find(regs.cx);
     if (output == nullptr) {
-        regs.ax = failure;
+        regs.ax = sci_failure;
         return;
     }
     controlled_ = output;
     last_controlled_ = output;
-    regs.ax = success;
+    regs.ax = sci_success;
 }
 
 void SerialControlService::end_control(SciRequest &regs)
 {
     if (controlled_ == nullptr || controlled_->port != regs.cx) {
-        regs.ax = failure;
+        regs.ax = sci_failure;
         return;
     }
     controlled_->bus.set_scl(true);
     controlled_->bus.set_sda(true);
     controlled_ = nullptr;
-    regs.ax = success;
+    regs.ax = sci_success;
 }
 
 void SerialControlService::write_line(SciRequest &regs, bool clock_line)
 {
     if (controlled_ == nullptr || controlled_->port != regs.cx || regs.dx > 1) {
-        regs.ax = failure;
+        regs.ax = sci_failure;
         return;
     }
     if (clock_line)
         controlled_->bus.set_scl(regs.dx != 0);
     else
         controlled_->bus.set_sda(regs.dx != 0);
-    regs.ax = success;
+    regs.ax = sci_success;
 }
 
 void SerialControlService::read_sda(SciRequest &regs)
 {
     if (controlled_ == nullptr || controlled_->port != regs.cx || controlled_->bus.sample_fails()) {
-        regs.ax = failure;
+        regs.ax = sci_failure;
         return;
     }
     regs.dx = controlled_->bus.sda() ? 1 : 0;
-    regs.ax = success;
+    regs.ax = sci_success;
 }

@@ -43,7 +43,7 @@ public:
     {
         ++calls_;
         if (calls_ == fail_call_ || regs.ax != sci_function)
-            regs.ax = failure;
+            regs.ax = sci_failure;
         else
             dispatch(regs);
     }
@@ -56,9 +56,6 @@ public:
 
     const SimOutput *output(std::uint16_t port) const;
     std::span<const std::unique_ptr<SimOutput>> outputs() const { return outputs_; }
-
-    static constexpr std::uint16_t success = sci_success;
-    static constexpr std::uint16_t failure = sci_failure;
 
 private:
     void dispatch(SciRequest &regs);
