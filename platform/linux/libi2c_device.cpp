@@ -9,6 +9,8 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "bus_lock.h"
+
 extern "C" {
 #include <linux/i2c-dev.h>
 #include <linux/i2c.h>
@@ -86,6 +88,8 @@ SmbusOpenResult LibI2cOpener::open(unsigned adapter)
     if (fd < 0)
         return {nullptr, std::strerror(errno)};
     std::string failure = check_node(fd, adapter);
+    if (failure.empty())
+        failure = lock_bus(fd);
     if (failure.empty())
         failure = check_functions(fd);
     if (failure.empty())

@@ -23,9 +23,10 @@ public:
 // "/dev/i2c-N".
 std::string i2c_device_path(unsigned adapter);
 
-// Opens /dev/i2c-N read-write and binds address 50h. Refuses a node that is
-// not the i2c-dev character device of adapter N, and an adapter that cannot
-// do SMBus byte and byte-data transfers.
+// Opens /dev/i2c-N read-write, locks it for this run (bus_lock.h) and binds
+// address 50h. Refuses a node that is not the i2c-dev character device of
+// adapter N, a node another process holds locked, and an adapter that cannot
+// do SMBus byte and byte-data transfers. The lock goes with the device.
 class LibI2cOpener : public SmbusOpener {
 public:
     SmbusOpenResult open(unsigned adapter) override;

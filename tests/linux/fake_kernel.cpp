@@ -2,6 +2,11 @@
 
 #include <cstdio>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "bus_lock.h"
+
 std::string FakeKernel::log() const
 {
     std::string text;
@@ -10,7 +15,13 @@ std::string FakeKernel::log() const
     return text;
 }
 
-FakeSmbusDevice::FakeSmbusDevice(FakeKernel &kernel) : kernel_(kernel) {}
+FakeSmbusDevice::FakeSmbusDevice(FakeKernel &kernel, int node_fd) : kernel_(kernel), node_fd_(node_fd) {}
+
+FakeSmbusDevice::~FakeSmbusDevice()
+{
+    if (node_fd_ >= 0)
+        ::close(node_fd_);
+}
 
 int FakeSmbusDevice::failure(const std::string &transfer)
 {
@@ -54,5 +65,15 @@ SmbusOpenResult FakeOpener::open(unsigned adapter)
     opened.push_back(adapter);
     if (!refuse_with.empty())
         return {nullptr, refuse_with};
-    return {std::make_unique<FakeSmbusDevice>(kernel_), {}};
+    if (node_file.empty())
+        return {std::make_unique<FakeSmbusDevice>(kernel_), {}};
+    const int fd = ::open(node_file.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return {nullptr, "cannot open the stand-in node"};
+    const std::string failure = lock_bus(fd);
+    if (!failure.empty()) {
+        ::close(fd);
+        return {nullptr, failure};
+    }
+    return {std::make_unique<FakeSmbusDevice>(kernel_, fd), {}};
 }

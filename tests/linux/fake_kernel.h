@@ -28,7 +28,12 @@ struct FakeKernel {
 // A device on the fake kernel; the kernel outlives the devices opened on it.
 class FakeSmbusDevice : public SmbusDevice {
 public:
-    explicit FakeSmbusDevice(FakeKernel &kernel);
+    // node_fd, when not -1, stands for the open /dev/i2c-N: it is closed
+    // with the device.
+    explicit FakeSmbusDevice(FakeKernel &kernel, int node_fd = -1);
+    ~FakeSmbusDevice() override;
+    FakeSmbusDevice(const FakeSmbusDevice &) = delete;
+    FakeSmbusDevice &operator=(const FakeSmbusDevice &) = delete;
     int receive_byte() override;
     int read_byte_data(std::uint8_t command) override;
     int write_byte_data(std::uint8_t command, std::uint8_t value) override;
@@ -36,6 +41,7 @@ public:
 private:
     int failure(const std::string &transfer);
     FakeKernel &kernel_;
+    int node_fd_;
 };
 
 // Opens devices on the fake kernel, or refuses with a given reason.
@@ -45,6 +51,9 @@ public:
     SmbusOpenResult open(unsigned adapter) override;
 
     std::string refuse_with;                // non-empty: every open fails so
+    // Non-empty: a file that stands for the adapter's node; each open opens
+    // it and locks it as the real opener locks /dev/i2c-N.
+    std::string node_file;
     std::vector<unsigned> opened;           // adapters asked for, in order
 
 private:

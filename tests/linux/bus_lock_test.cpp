@@ -1,0 +1,93 @@
+// One run per bus: the node stays locked while the program has it open, and
+// a run that finds it locked stops at the open, before any transfer.
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "bus_lock.h"
+#include "fake_kernel.h"
+#include "linux_sci_service.h"
+#include "run.h"
+#include "test_seam.h"
+
+namespace {
+
+class BusLock : public ::testing::Test {
+protected:
+    ConnectorList outputs{{{"card0-VGA-1", 0, 3}}, 0};
+    FakeKernel kernel;
+    FakeOpener opener{kernel};
+    std::ostringstream err;
+    OsErrorLog log{err};
+    LinuxSciService service{[this] { return outputs; }, "/sys/class/drm", opener, log};
+    char node[32] = "/tmp/ddcedid_node_XXXXXX";
+
+    void SetUp() override
+    {
+        const int fd = mkstemp(node);
+        ASSERT_GE(fd, 0);
+        ::close(fd);
+        opener.node_file = node;
+        seam_service = &service;
+    }
+    void TearDown() override
+    {
+        seam_service = nullptr;
+        ::unlink(node);
+    }
+
+    // Another process's hold on the node: an open file of its own.
+    int open_other() const { return ::open(node, O_RDWR | O_CLOEXEC); }
+
+    static int run_quiet()
+    {
+        char program[] = "ddcedid";
+        char quiet[] = "-q";
+        char *argv[] = {program, quiet, nullptr};
+        return ddcedid_run(2, argv);
+    }
+};
+
+}  // namespace
+
+TEST_F(BusLock, ARunOnANodeHeldByAnotherProcessFailsToOpenTheChannel)
+{
+    const int other = open_other();
+    ASSERT_EQ(lock_bus(other), "");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run_quiet(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "failure attempting to begin DDC control\nFailure to open DDC channel\n");
+    EXPECT_EQ(err.str(), "/dev/i2c-3: in use by another process\n");
+    EXPECT_EQ(kernel.log(), "") << "not one transfer on a bus another process holds";
+    ::close(other);
+}
+
+TEST_F(BusLock, TheNodeIsHeldForTheRunAndFreeAfterIt)
+{
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(run_quiet(), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(err.str(), "");
+    EXPECT_NE(kernel.log(), "");
+    const int other = open_other();
+    EXPECT_EQ(lock_bus(other), "") << "closing the channel lets the node go";
+
+    SciRequest begin{0x4F15, 0x11, 0, 0};
+    service.call(&begin);
+    EXPECT_EQ(begin.ax, 0x014F) << "while another process holds it";
+    ::close(other);
+    begin.ax = 0x4F15;
+    service.call(&begin);
+    EXPECT_EQ(begin.ax, 0x004F);
+    const int third = open_other();
+    EXPECT_EQ(lock_bus(third), bus_in_use_reason) << "while this run has it open";
+    ::close(third);
+    service.end();
+}
