@@ -18,10 +18,10 @@ int main(int argc, char **argv)
     const int answered = ddcedid_answer_information(argc, argv);
     if (answered >= 0)
         return finish(answered);
-    if (platform_begin() != 0)
+    if (platform_begin(argc, argv) != 0)
         return 1;
     int status = ddcedid_run(argc, argv);
-    platform_end();
+    status = platform_end() != 0 ? 1 : status;
     status = finish(status);
     // A Ctrl-C held back during a write takes effect only now.
     console_release_interrupts();

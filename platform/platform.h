@@ -41,9 +41,12 @@ void platform_sci_call(SciRequest *regs);
 // display's counter on its virtual clock. A wait of 0 makes no call.
 void wait_ms(unsigned n);
 
-// Prepares the backend before the run (loads a display description, say).
-// Returns 0, or nonzero after printing one line on standard error.
-int platform_begin();
+// Prepares the backend before the run (loads a display description, say),
+// given the program's arguments so that it can keep clear of the files they
+// name. Returns 0, or nonzero after printing one line on standard error.
+int platform_begin(int argc, char **argv);
 
 // Ends the backend after the run, whatever its status (saves state, say).
-void platform_end();
+// Returns 0, or nonzero after printing one line on standard error: what the
+// run did was not kept, and the run fails.
+int platform_end();

@@ -35,13 +35,14 @@ void wait_ms(unsigned n)
     real_wait_ms(n);
 }
 
-int platform_begin()
+int platform_begin(int, char **)
 {
     service();
     return 0;
 }
 
-void platform_end()
+int platform_end()
 {
     service().end();
+    return 0;
 }

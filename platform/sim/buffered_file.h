@@ -27,9 +27,13 @@ public:
 
     // Writes out what is buffered; reports a failure once on standard error.
     void flush();
-    void close();
+    // Flushes and closes the file. Returns 0, or 1 when anything written
+    // since open was lost (its line is on standard error).
+    int close();
 
 private:
+    void report_failure();
+
     static constexpr std::size_t capacity = 1 << 16;
 
     std::FILE *file_ = nullptr;

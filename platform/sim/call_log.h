@@ -13,7 +13,7 @@ public:
     std::string open(const std::string &path) { return file_.open(path); }
     void call(const SciRequest &in, const SciRequest &out);
     void wait(unsigned ms);
-    void close() { file_.close(); }
+    int close() { return file_.close(); }
 
 private:
     BufferedFile file_;

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <limits>
 
+#include "control_escape.h"
 #include "eeprom_text.h"
 
 namespace {
@@ -186,25 +187,48 @@ void read_description(const Json &top, const std::filesystem::path &base, Loaded
         config.capabilities.dx = highest_port(config.outputs);
 }
 
+// Deeper nesting than any description needs is refused while parsing, so
+// that nothing later (the checks, the save's dump) walks a deep tree. The
+// top object is at depth 0.
+struct TooDeep {};
+
+bool bound_depth(int depth, nlohmann::detail::parse_event_t event, Json &)
+{
+    using Event = nlohmann::detail::parse_event_t;
+    if ((event == Event::object_start || event == Event::array_start) && depth >= display_max_nesting)
+        throw TooDeep{};
+    return true;
+}
+
+std::string too_large()
+{
+    return "larger than " + std::to_string(display_max_bytes >> 20) + " MiB";
+}
+
 std::string strip_library_tag(const char *what)
 {
     const char *text = std::strstr(what, "] ");
     return text != nullptr ? std::string(text + 2) : std::string(what);
 }
 
-std::string read_whole_file(const std::string &path, std::string &text)
+// Reads at most the size limit and one byte more, so that a huge file or an
+// endless one (/dev/zero) is refused without being read to its end.
+std::string read_bounded_file(const std::string &path, std::string &text)
 {
     std::FILE *file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
         return std::string("cannot read it: ") + std::strerror(errno);
     char chunk[65536];
     std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+    while (text.size() <= display_max_bytes &&
+           (got = std::fread(chunk, 1, std::min(sizeof chunk, display_max_bytes + 1 - text.size()), file)) > 0)
         text.append(chunk, got);
     const int error = std::ferror(file) ? errno : 0;
     std::fclose(file);
     if (error != 0)
         return std::string("cannot read it: ") + std::strerror(error);
+    if (text.size() > display_max_bytes)
+        return too_large();
     return {};
 }
 
@@ -213,18 +237,19 @@ std::string read_whole_file(const std::string &path, std::string &text)
 std::string parse_display_description(std::string_view text, const std::filesystem::path &base_dir,
                                       LoadedDisplay &loaded)
 {
+    if (text.size() > display_max_bytes)
+        return too_large();
     try {
-        loaded.document = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error &error) {
-        return "not JSON: " + strip_library_tag(error.what());
-    } catch (const Json::exception &error) {
-        // A number no double can hold (1e400) fails here, not as syntax.
-        return "not JSON: " + strip_library_tag(error.what());
-    }
-    try {
+        // Any failure of the parser is a bad file; a number no double can
+        // hold (1e400) fails as something other than syntax.
+        loaded.document = Json::parse(text.begin(), text.end(), bound_depth);
         read_description(loaded.document, base_dir, loaded);
+    } catch (const TooDeep &) {
+        return "nested deeper than " + std::to_string(display_max_nesting) + " levels";
+    } catch (const Json::exception &error) {
+        return escape_controls("not JSON: " + strip_library_tag(error.what()));
     } catch (const Fault &fault) {
-        return fault.text;
+        return escape_controls(fault.text);
     }
     return {};
 }
@@ -232,7 +257,7 @@ std::string parse_display_description(std::string_view text, const std::filesyst
 std::string load_display_file(const std::string &path, LoadedDisplay &loaded)
 {
     std::string text;
-    const std::string fault = read_whole_file(path, text);
+    const std::string fault = read_bounded_file(path, text);
     if (!fault.empty())
         return fault;
     std::filesystem::path base = std::filesystem::path(path).parent_path();

@@ -10,9 +10,14 @@
 // - an output without "eeprom" holds an erased 256-byte part (all FFh);
 // - "capabilities.dx" defaults to the highest port listed (0 for none);
 // - "call_log" and "trace" are non-empty file names, relative ones taken
-//   from the description's folder, and may not name the same file.
+//   from the description's folder, and may not name the same file;
+// - a description larger than display_max_bytes, or with objects and lists
+//   nested more than display_max_nesting levels deep, is refused.
+// Every fault is one line: control characters in a name or value that it
+// shows are escaped.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -20,6 +25,10 @@
 #include <nlohmann/json.hpp>
 
 #include "display_config.h"
+
+// Limits of a description.
+constexpr std::size_t display_max_bytes = std::size_t{4} << 20;
+constexpr int display_max_nesting = 64;
 
 struct LoadedDisplay {
     DisplayConfig config;

@@ -54,6 +54,19 @@ std::string resolved(const std::string &path)
     return error ? path : real.string();
 }
 
+// Creates the new file beside the target under a name no one can guess or
+// take first: mkostemp opens it with O_CREAT | O_EXCL, which never follows a
+// link left at the name. The file starts with mode 0600 and gets the old
+// file's mode once it is whole.
+int create_new_file(const std::string &target, std::string &name)
+{
+    std::string pattern = target + ".new-XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd >= 0)
+        name = pattern;
+    return fd;
+}
+
 } // namespace
 
 std::string replace_file(const std::string &path, const std::string &text)
@@ -61,8 +74,8 @@ std::string replace_file(const std::string &path, const std::string &text)
     const std::string target = resolved(path);
     struct stat old_status{};
     const mode_t mode = ::stat(target.c_str(), &old_status) == 0 ? (old_status.st_mode & 07777) : 0644;
-    const std::string temporary = target + ".new-" + std::to_string(::getpid());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    std::string temporary;
+    const int fd = create_new_file(target, temporary);
     if (fd < 0)
         return fault_text("cannot create the new file");
     std::string fault = write_all(fd, text);

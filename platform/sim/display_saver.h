@@ -23,7 +23,8 @@ void store_images(nlohmann::ordered_json &document, bool outputs_listed,
                   const std::vector<SavedImage> &images);
 
 // Replaces the file's contents by writing a new file beside it and renaming
-// it over the old one, so that the file is always whole. The file keeps
-// its permissions; a symbolic link is followed. Returns an empty string, or
-// the fault.
+// it over the old one, so that the file is always whole. The new file is
+// created exclusively under an unguessable name and never through a link;
+// the file keeps its permissions; a symbolic link at the path itself is
+// followed. Returns an empty string, or the fault.
 std::string replace_file(const std::string &path, const std::string &text);

@@ -2,12 +2,31 @@
 // described by the file that DDCEDID_DISPLAY names, or is the built-in one.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "control_escape.h"
 #include "platform.h"
 #include "virtual_display.h"
 
-int platform_begin()
+namespace {
+
+// Every argument that follows -f or -c: the EDID text file of the run is
+// always one of them, whatever else the command line holds.
+std::vector<std::string> file_arguments(int argc, char **argv)
+{
+    std::vector<std::string> files;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-f") == 0 || std::strcmp(argv[i], "-c") == 0)
+            files.emplace_back(argv[i + 1]);
+    }
+    return files;
+}
+
+} // namespace
+
+int platform_begin(int argc, char **argv)
 {
     const char *path = std::getenv("DDCEDID_DISPLAY");
     if (path == nullptr || *path == '\0') {
@@ -15,11 +34,11 @@ int platform_begin()
         return 0;
     }
     std::string fault;
-    if (virtual_display::load_file(path, &fault) != 0) {
-        std::fprintf(stderr, "ddcedid-sim: display file %s: %s\n", path, fault.c_str());
+    if (virtual_display::load_file(path, &fault, file_arguments(argc, argv)) != 0) {
+        std::fprintf(stderr, "ddcedid-sim: display file %s: %s\n", escape_controls(path).c_str(), fault.c_str());
         return 1;
     }
     return 0;
 }
 
-void platform_end() { virtual_display::finish(); }
+int platform_end() { return virtual_display::finish(); }

@@ -17,7 +17,7 @@ public:
         if (scl != scl_ || sda != sda_)
             record(time_us, scl, sda);
     }
-    void close() { file_.close(); }
+    int close() { return file_.close(); }
 
 private:
     void record(std::uint64_t time_us, bool scl, bool sda);

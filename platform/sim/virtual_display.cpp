@@ -6,8 +6,11 @@
 #include <memory>
 
 #include "call_log.h"
+#include "control_escape.h"
 #include "display_loader.h"
+#include "display_lock.h"
 #include "display_saver.h"
+#include "observer_files.h"
 #include "platform.h"
 #include "serial_control_service.h"
 #include "sim_clock.h"
@@ -18,9 +21,9 @@ namespace {
 // One loaded display and everything that observes it.
 class Display {
 public:
-    Display(LoadedDisplay loaded, std::string file_path)
+    Display(LoadedDisplay loaded, std::string file_path, std::unique_ptr<DisplayLock> lock = nullptr)
         : clock_(loaded.config.clock, loaded.config.call_us), loaded_(std::move(loaded)),
-          file_path_(std::move(file_path)), service_(loaded_.config, clock_)
+          file_path_(std::move(file_path)), lock_(std::move(lock)), service_(loaded_.config, clock_)
     {
     }
 
@@ -49,18 +52,26 @@ public:
         clock_.wait_ms(ms);
     }
 
-    void finish();
+    int finish();
+
+    // Lets another run have the display (a load in this process, say).
+    void release_lock()
+    {
+        if (lock_)
+            lock_->release();
+    }
 
     const SerialControlService &service() const { return service_; }
     const SimClock &clock() const { return clock_; }
 
 private:
     void sample_trace();
-    void save();
+    int save();
 
     SimClock clock_;
     LoadedDisplay loaded_;
     std::string file_path_; // empty: nothing is saved
+    std::unique_ptr<DisplayLock> lock_; // held from the load until the save is done
     SerialControlService service_;
     std::unique_ptr<CallLog> log_;
     std::unique_ptr<VcdTrace> trace_;
@@ -96,20 +107,24 @@ void Display::sample_trace()
         trace_->sample(clock_.now_us(), output->bus.scl(), output->bus.sda());
 }
 
-void Display::finish()
+int Display::finish()
 {
     if (finished_)
-        return;
+        return 0;
     finished_ = true;
-    if (log_)
-        log_->close();
-    if (trace_)
-        trace_->close();
-    if (!file_path_.empty())
-        save();
+    int status = 0;
+    if (log_ && log_->close() != 0)
+        status = 1;
+    if (trace_ && trace_->close() != 0)
+        status = 1;
+    if (!file_path_.empty() && save() != 0)
+        status = 1;
+    release_lock();
+    return status;
 }
 
-void Display::save()
+// Returns 0, or 1 after a line on standard error when the change is lost.
+int Display::save()
 {
     std::vector<SavedImage> images;
     bool changed = false;
@@ -126,12 +141,14 @@ void Display::save()
             images.push_back(SavedImage{i, output.port, bytes});
     }
     if (!changed)
-        return;
+        return 0;
     store_images(loaded_.document, loaded_.outputs_listed, images);
     const std::string fault = replace_file(file_path_, loaded_.document.dump(2) + "\n");
-    if (!fault.empty())
-        std::fprintf(stderr, "ddcedid-sim: display file %s: cannot save the EEPROM contents: %s\n",
-                     file_path_.c_str(), fault.c_str());
+    if (fault.empty())
+        return 0;
+    std::fprintf(stderr, "ddcedid-sim: display file %s: cannot save the EEPROM contents: %s\n",
+                 escape_controls(file_path_).c_str(), fault.c_str());
+    return 1;
 }
 
 LoadedDisplay builtin_loaded()
@@ -147,24 +164,21 @@ std::unique_ptr<Display> &current()
     return display;
 }
 
-int install(LoadedDisplay loaded, std::string file_path, std::string *fault)
-{
-    auto display = std::make_unique<Display>(std::move(loaded), std::move(file_path));
-    std::string opened = display->open_observers();
-    if (!opened.empty()) {
-        if (fault != nullptr)
-            *fault = opened;
-        return 1;
-    }
-    current() = std::move(display);
-    return 0;
-}
-
 int fail_with(const std::string &text, std::string *fault)
 {
     if (fault != nullptr)
-        *fault = text;
+        *fault = escape_controls(text);
     return 1;
+}
+
+int install(LoadedDisplay loaded, std::string file_path, std::unique_ptr<DisplayLock> lock, std::string *fault)
+{
+    auto display = std::make_unique<Display>(std::move(loaded), std::move(file_path), std::move(lock));
+    const std::string opened = display->open_observers();
+    if (!opened.empty())
+        return fail_with(opened, fault);
+    current() = std::move(display);
+    return 0;
 }
 
 } // namespace
@@ -173,13 +187,19 @@ namespace virtual_display {
 
 void reset() { current() = std::make_unique<Display>(builtin_loaded(), std::string()); }
 
-int load_file(const std::string &path, std::string *fault)
+int load_file(const std::string &path, std::string *fault, const std::vector<std::string> &run_files)
 {
+    current()->release_lock();
+    auto lock = std::make_unique<DisplayLock>();
+    std::string text = lock->take(path);
     LoadedDisplay loaded;
-    const std::string text = load_display_file(path, loaded);
+    if (text.empty())
+        text = load_display_file(path, loaded);
+    if (text.empty())
+        text = check_observer_files(loaded.config, path, run_files);
     if (!text.empty())
         return fail_with(text, fault);
-    return install(std::move(loaded), std::filesystem::absolute(path).string(), fault);
+    return install(std::move(loaded), std::filesystem::absolute(path).string(), std::move(lock), fault);
 }
 
 int load_json(std::string_view text, std::string *fault, const std::string &base_dir)
@@ -188,10 +208,10 @@ int load_json(std::string_view text, std::string *fault, const std::string &base
     const std::string parsed = parse_display_description(text, base_dir, loaded);
     if (!parsed.empty())
         return fail_with(parsed, fault);
-    return install(std::move(loaded), std::string(), fault);
+    return install(std::move(loaded), std::string(), nullptr, fault);
 }
 
-void finish() { current()->finish(); }
+int finish() { return current()->finish(); }
 
 std::optional<std::vector<std::uint8_t>> eeprom(std::uint16_t port)
 {

@@ -28,17 +28,23 @@ void reset();
 
 // Replaces the display by the one a description file holds; its EEPROM
 // contents are saved back into the file by finish() when they changed.
-// Returns 0, or nonzero with the fault in *fault (without the file name);
-// on failure the display in place is kept.
-int load_file(const std::string &path, std::string *fault);
+// The display is locked for this process from before the file is read
+// until finish() (see display_lock.h); run_files are the files the run
+// itself reads or writes, which the call log and trace may not name.
+// Returns 0, or nonzero with the fault in *fault (one line, without the
+// file name); on failure the display in place is kept, but no longer
+// locked.
+int load_file(const std::string &path, std::string *fault, const std::vector<std::string> &run_files = {});
 
 // The same from JSON text; relative paths are taken from base_dir, and
 // nothing is ever saved back.
 int load_json(std::string_view text, std::string *fault, const std::string &base_dir = ".");
 
-// Ends the run: flushes and closes the call log and the trace, and saves
-// changed EEPROM contents. Only the first call after a load does anything.
-void finish();
+// Ends the run: flushes and closes the call log and the trace, saves
+// changed EEPROM contents, and lets the display go to the next run. Returns
+// 0, or 1 after a line on standard error for each file that could not be
+// written whole. Only the first call after a load does anything.
+int finish();
 
 // The EEPROM contents behind a port; nothing for an unknown port or an
 // absent EEPROM.

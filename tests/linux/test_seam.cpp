@@ -16,9 +16,12 @@ void wait_ms(unsigned n)
     seam_waited_ms += n;
 }
 
-int platform_begin()
+int platform_begin(int, char **)
 {
     return 0;
 }
 
-void platform_end() {}
+int platform_end()
+{
+    return 0;
+}

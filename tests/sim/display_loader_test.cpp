@@ -90,6 +90,45 @@ TEST(DisplayLoader, TextThatIsNotJsonSaysWhereItBroke)
     EXPECT_EQ(fault_of("").rfind("not JSON: parse error at line 1, column 1: ", 0), 0u) << fault_of("");
 }
 
+TEST(DisplayLoader, AFaultIsOneLineWhateverTheNamesAndValuesItShows)
+{
+    struct Case {
+        std::string json;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {R"({"clock": "a\nb"})", R"(clock: unknown clock "a\nb" (real or virtual))"},
+        {R"({"\u001b[2J\r": 1})", R"(\x1b[2J\r: unknown field)"},
+        {R"({"outputs": [{"\n": 1}]})", R"(outputs[0].\n: unknown field)"},
+        {R"({"outputs": [{"eeprom": "00\u0085"}]})", R"(outputs[0].eeprom: byte 0 is "00\u0085", not two hexadecimal digits)"},
+        {"{\"clock\": \"a\nb\"}", "not JSON: parse error at line 2, column 0: syntax error while parsing value - "
+                                   "invalid string: control character U+000A (LF) must be escaped to \\u000A or \\n; "
+                                   "last read: '\"a<U+000A>'"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fault_of(c.json), c.fault) << c.json;
+}
+
+// Nesting as deep as a description can go, in a comment that is kept.
+std::string nested_comment(int levels)
+{
+    return R"({"comment": )" + std::string(static_cast<std::size_t>(levels - 1), '[') +
+           std::string(static_cast<std::size_t>(levels - 1), ']') + "}";
+}
+
+TEST(DisplayLoader, NestingAndSizeAreBounded)
+{
+    const std::string deep = "nested deeper than 64 levels";
+    EXPECT_EQ(fault_of(nested_comment(64)), "");
+    EXPECT_EQ(fault_of(nested_comment(65)), deep);
+    EXPECT_EQ(fault_of(std::string(100000, '[')), deep);
+    EXPECT_EQ(fault_of(R"({"comment": [)" + std::string(100000, '[') + R"({"a": 1}]})"), deep);
+
+    const std::string padding(display_max_bytes - std::string(R"({"comment": ""})").size(), ' ');
+    EXPECT_EQ(fault_of(R"({"comment": ")" + padding + R"("})"), "");
+    EXPECT_EQ(fault_of(R"({"comment": ")" + padding + R"( "})"), "larger than 4 MiB");
+}
+
 TEST(DisplayLoader, AnEmptyDescriptionIsTheBuiltInDisplay)
 {
     LoadedDisplay loaded;
@@ -181,7 +220,7 @@ protected:
     {
         setenv("DDCEDID_DISPLAY", path.c_str(), 1);
         ::testing::internal::CaptureStderr();
-        const int status = platform_begin();
+        const int status = platform_begin(0, nullptr);
         std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(status, 0) << path;
         return err;
@@ -216,10 +255,10 @@ TEST_F(PlatformBegin, ABadFileGivesOneLineNamingTheFileAndTheFault)
 TEST_F(PlatformBegin, NoVariableOrAnEmptyOneGivesTheBuiltInDisplay)
 {
     unsetenv("DDCEDID_DISPLAY");
-    EXPECT_EQ(platform_begin(), 0);
+    EXPECT_EQ(platform_begin(0, nullptr), 0);
     EXPECT_TRUE(virtual_display::eeprom(1).has_value());
     setenv("DDCEDID_DISPLAY", "", 1);
-    EXPECT_EQ(platform_begin(), 0);
+    EXPECT_EQ(platform_begin(0, nullptr), 0);
     const auto vga = virtual_display::eeprom(0);
     ASSERT_TRUE(vga.has_value());
     EXPECT_TRUE(std::equal(vga->begin(), vga->end(), builtin_edid(0).begin(), builtin_edid(0).end()));

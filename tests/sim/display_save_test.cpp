@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "bus_master.h"
 #include "eeprom_text.h"
@@ -84,10 +86,11 @@ TEST_F(SaveBack, ChangedContentsReplaceTheFileAndEveryOtherFieldIsKept)
     struct stat status{};
     stat(dir.file("display.json").c_str(), &status);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
-    int entries = 0;
-    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(dir.path()))
-        ++entries;
-    EXPECT_EQ(entries, 1) << "no temporary file left behind";
+    std::set<std::string> entries;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+        entries.insert(entry.path().filename().string());
+    EXPECT_EQ(entries, (std::set<std::string>{"display.json", "display.json.lock"}))
+        << "no temporary file left behind, the lock file kept for the next run";
 
     load("display.json");
     EXPECT_EQ(virtual_display::eeprom(0), expected) << "the saved file loads again";
@@ -160,6 +163,49 @@ TEST_F(SaveBack, ADisplayLoadedFromTextIsNeverSaved)
     write_through_calls(0, 0x00, {0x01});
     virtual_display::finish();
     EXPECT_FALSE(std::filesystem::exists(dir.file("display.json")));
+}
+
+// Whatever was left at a name beside the description that a save could be
+// expected to use (here the description's name with this process's number)
+// is neither followed nor in the way.
+TEST_F(SaveBack, TheNewFileIsCreatedAfreshWhateverLiesBesideTheDescription)
+{
+    const std::string guessable = dir.file("display.json.new-" + std::to_string(::getpid()));
+    struct Case {
+        const char *name;
+        void (*plant)(const std::string &at, const ScratchDir &dir);
+    };
+    const Case cases[] = {
+        {"a link to another file",
+         [](const std::string &at, const ScratchDir &d) { std::filesystem::create_symlink(d.file("victim"), at); }},
+        {"a directory", [](const std::string &at, const ScratchDir &) { std::filesystem::create_directory(at); }},
+    };
+    for (const Case &c : cases) {
+        dir.write("victim", "kept");
+        dir.write("display.json", description.dump(4));
+        c.plant(guessable, dir);
+        load("display.json");
+        write_through_calls(0, 0x00, {0x01});
+        EXPECT_EQ(virtual_display::finish(), 0) << c.name;
+        EXPECT_EQ(dir.read("victim"), "kept") << c.name;
+        EXPECT_EQ(virtual_display::eeprom(0).value()[0], 0x01);
+        EXPECT_EQ(Json::parse(dir.read("display.json"))["outputs"][0]["eeprom"].get<std::string>().substr(0, 3), "01 ")
+            << c.name;
+        std::filesystem::remove_all(guessable);
+    }
+}
+
+TEST_F(SaveBack, AFileThatCannotBeWrittenWholeFailsTheEnd)
+{
+    dir.write("display.json", R"({"clock": "virtual", "call_log": "/dev/full"})");
+    load("display.json");
+    sci(0x10);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(virtual_display::finish(), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "ddcedid-sim: cannot write /dev/full: No space left on device\n");
+    dir.write("display.json", description.dump());
+    load("display.json");
+    EXPECT_EQ(virtual_display::finish(), 0) << "a run that changed nothing has nothing to lose";
 }
 
 } // namespace

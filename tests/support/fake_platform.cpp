@@ -38,12 +38,15 @@ void wait_ms(unsigned n)
         fake.events.push_back(FakeEvent{true, n, {}, {}});
 }
 
-int platform_begin()
+int platform_begin(int, char **)
 {
     return 0;
 }
 
-void platform_end() {}
+int platform_end()
+{
+    return 0;
+}
 
 int fake_call_count()
 {

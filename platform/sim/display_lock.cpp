@@ -1,0 +1,80 @@
+#include "display_lock.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "control_escape.h"
+
+namespace {
+
+bool is_regular_file(const std::string &path)
+{
+    struct stat status{};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+int lock_without_waiting(int fd)
+{
+    int result = 0;
+    do
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    return result;
+}
+
+std::string system_fault(const std::string &what, int error)
+{
+    return what + ": " + std::strerror(error);
+}
+
+} // namespace
+
+std::string DisplayLock::take(const std::string &description)
+{
+    release();
+    if (!is_regular_file(description))
+        return {};
+    std::error_code error;
+    const std::filesystem::path target = std::filesystem::canonical(description, error);
+    if (error)
+        return {};
+    const std::string lock_path = target.string() + ".lock";
+    const std::string shown = "lock file " + escape_controls(lock_path);
+    // Read-only is enough for flock; O_NOFOLLOW refuses a link left at the
+    // name and O_NONBLOCK keeps a FIFO there from stalling the run.
+    const int fd = ::open(lock_path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        const int open_error = errno;
+        if (::access(target.parent_path().c_str(), W_OK) != 0)
+            return {};
+        return system_fault("cannot open the " + shown, open_error);
+    }
+    struct stat status{};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return shown + " is not a regular file";
+    }
+    if (lock_without_waiting(fd) != 0) {
+        const int lock_error = errno;
+        ::close(fd);
+        if (lock_error == EWOULDBLOCK)
+            return "in use by another run (" + shown + ")";
+        return system_fault("cannot lock the " + shown, lock_error);
+    }
+    fd_ = fd;
+    return {};
+}
+
+void DisplayLock::release()
+{
+    if (fd_ < 0)
+        return;
+    ::close(fd_);
+    fd_ = -1;
+}
