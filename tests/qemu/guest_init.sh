@@ -179,6 +179,22 @@ scenario_eeprom() {
     echo "Device and file match - no error" > /tmp/want.out
     run_case "the patched header matches" 0 ddcedid -q -c $sample
 
+    # One run per bus: while a patch (the same header again, about 4 s) holds
+    # the node locked, a second run is refused at the open.
+    ddcedid -q -p > /tmp/first.out 2>&1 &
+    first=$!
+    tries=0
+    until grep -q "FLOCK  *ADVISORY  *WRITE $first " /proc/locks || [ $tries -ge 100 ]; do
+        usleep 20000
+        tries=$((tries + 1))
+    done
+    { echo "failure attempting to begin DDC control";
+      echo "Failure to open DDC channel"; } > /tmp/want.out
+    echo "/dev/i2c-$bus: in use by another process" > /tmp/want.err
+    run_case "a second run while the bus is in use is refused" 1 ddcedid -q -c $sample
+    wait $first
+    check_equal "the first run ends as if alone" "0:" "$?:$(cat /tmp/first.out)"
+
     for chip in 0x51 0x52 0x53 0x54 0x55 0x56 0x57; do
         check_equal "the EEPROM at $chip is untouched" "$(zeros)" "$(hex_of_device $chip 0x00-0x7f)"
     done
