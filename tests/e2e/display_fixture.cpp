@@ -28,10 +28,10 @@ Bytes sample_edid(int variant)
     b[22] = 30;
     b[23] = 0x78;
     b[24] = 0x3A;
-    for (int i = 38; i < 54; ++i)
+    for (std::size_t i = 38; i < 54; ++i)
         b[i] = 0x01;
-    for (int i = 54; i < 127; ++i)
-        b[i] = (i * 7 + variant) & 0xFF;
+    for (std::size_t i = 54; i < 127; ++i)
+        b[i] = (static_cast<int>(i) * 7 + variant) & 0xFF;
     return with_checksum(b);
 }
 
