@@ -8,6 +8,8 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "scratch_dir.h"
+
 namespace fs = std::filesystem;
 
 Bytes sample_edid(int variant)
@@ -46,9 +48,8 @@ Bytes with_checksum(Bytes b)
 
 void DisplayRun::SetUp()
 {
-    char name[] = "/tmp/ddcedid_e2e_XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir = name;
+    dir = make_scratch_dir("e2e");
+    ASSERT_NE(dir, "");
     display = {{"clock", "virtual"}, {"call_log", "calls.txt"}};
     output(0)["eeprom"] = hex_text(sample_edid());
 }

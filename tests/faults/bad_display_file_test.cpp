@@ -8,6 +8,7 @@
 #include <string>
 
 #include "program_runner.h"
+#include "scratch_dir.h"
 
 namespace {
 
@@ -26,9 +27,9 @@ const BadFile bad_files[] = {
 
 TEST(BadDisplayFile, StopsWithOneLineOnStandardError)
 {
-    char name[] = "/tmp/ddcedid_bad_display_XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    const std::string path = std::string(name) + "/display.json";
+    const std::string name = make_scratch_dir("bad_display");
+    ASSERT_NE(name, "");
+    const std::string path = name + "/display.json";
     for (const BadFile &bad : bad_files) {
         std::ofstream(path) << bad.text;
         const ProgramResult r = run_program({DDCEDID_SIM_PATH, {}, {{"DDCEDID_DISPLAY", path}}, ""});

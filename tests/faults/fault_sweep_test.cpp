@@ -17,6 +17,7 @@
 #include "patch_fault_rules.h"
 #include "program_text.h"
 #include "run_checks.h"
+#include "scratch_dir.h"
 #include "update_call_model.h"
 
 namespace fs = std::filesystem;
@@ -101,8 +102,7 @@ protected:
     {
         update = differing_setup();
         patch = patch_setup(update.old_block);
-        char name[] = "/tmp/ddcedid_faults_XXXXXX";
-        dir = mkdtemp(name);
+        dir = make_scratch_dir("faults");
         std::ofstream(dir + "/good.txt") << hex_text(update.file_block) << "\n";
     }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "connector_discovery.h"
+#include "scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -22,9 +23,9 @@ protected:
 
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "ddcedid-sysfs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        const std::string scratch = make_scratch_dir("sysfs");
+        ASSERT_NE(scratch, "");
+        root = scratch;
         drm = root / "class" / "drm";
         gpu = root / "devices" / "pci0000:00" / "0000:00:02.0";
         fs::create_directories(drm);

@@ -80,16 +80,8 @@ std::vector<std::uint8_t> BusMaster::read_bytes(std::uint8_t offset, std::size_t
         stop();
         return {};
     }
-    start();
-    if (!write_byte(0xA1)) {
-        stop();
-        return {};
-    }
-    std::vector<std::uint8_t> bytes;
-    for (std::size_t i = 0; i < count; ++i)
-        bytes.push_back(read_byte(i + 1 == count));
-    stop();
-    return bytes;
+    // The repeated START and the rest are a read from the counter just set.
+    return read_current(count);
 }
 
 std::vector<std::uint8_t> BusMaster::read_current(std::size_t count)
