@@ -1,3 +1,5 @@
+# What is installed besides the programs.
+#
 # The man page, one for both programs: ddcedid-sim.1 is a link to ddcedid.1,
 # whose title line takes the project's version. The README goes with them.
 configure_file(docs/ddcedid.1 ${PROJECT_BINARY_DIR}/docs/ddcedid.1 @ONLY)
