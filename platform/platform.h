@@ -3,10 +3,13 @@
 // Everything above this header reaches the display only through the serial
 // control call and the millisecond wait. Each backend (the virtual display,
 // Linux i2c-dev, and on DOS the video BIOS through the DPMI host) provides
-// all four functions below and nothing else.
+// the four functions of the run below, and the two optional services after
+// them (as stubs where it has no use for them).
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Register image of one video BIOS serial control call (int 10h, AX = 4F15h).
 struct SciRequest {
@@ -50,3 +53,31 @@ int platform_begin(int argc, char **argv);
 // Returns 0, or nonzero after printing one line on standard error: what the
 // run did was not kept, and the run fails.
 int platform_end();
+
+// ---------------------------------------------------------------------------
+// Optional services. A backend that has no use for one still provides it, as
+// the small stub its comment describes.
+
+enum class OutputState { connected, disconnected, unknown };
+
+// One display output as the system knows it without touching its bus.
+struct PlatformOutput {
+    unsigned number;                 // the -m number that selects it
+    std::string connector;           // "card0-HDMI-A-1"
+    std::string adapter;             // "i2c-5"
+    OutputState state;
+    std::vector<std::uint8_t> edid;  // the EDID the system holds for it; empty if none
+};
+
+// Fills *outputs with every output in -m order, making no serial control
+// call. Returns 0 (an empty list when there is no output), or nonzero after
+// printing one line on standard error. A backend that cannot list its
+// outputs (no system view of them besides the bus) prints so and returns 1.
+int platform_list_outputs(std::vector<PlatformOutput> *outputs);
+
+// Asks for the fast bus before the channel is opened: on a bus that an
+// adapter clocks by itself the waits that only pace line operations are
+// skipped, and an EEPROM write cycle is awaited by acknowledge polling.
+// Returns 0 when the backend switched, nonzero when it has no fast bus and
+// every wait stays as it is (a stub returns 1 and prints nothing).
+int platform_fast_bus();

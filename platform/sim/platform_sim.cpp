@@ -1,5 +1,8 @@
 // platform_begin and platform_end for the virtual display: the display is
 // described by the file that DDCEDID_DISPLAY names, or is the built-in one.
+// Its outputs are listed from the EEPROMs themselves, as a graphics driver
+// lists the EDIDs it has read; its bus has no fast mode, since its waits are
+// the ones the program is made to keep.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,3 +45,19 @@ int platform_begin(int argc, char **argv)
 }
 
 int platform_end() { return virtual_display::finish(); }
+
+// Output N is connector virtual-N on adapter port-N; an output without an
+// EEPROM behind its lines is a connector with nothing plugged in.
+int platform_list_outputs(std::vector<PlatformOutput> *outputs)
+{
+    for (const std::uint16_t port : virtual_display::ports()) {
+        const auto image = virtual_display::eeprom(port);
+        const std::string number = std::to_string(port);
+        outputs->push_back(PlatformOutput{port, "virtual-" + number, "port-" + number,
+                                          image ? OutputState::connected : OutputState::disconnected,
+                                          image ? *image : std::vector<std::uint8_t>{}});
+    }
+    return 0;
+}
+
+int platform_fast_bus() { return 1; }

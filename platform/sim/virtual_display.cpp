@@ -222,6 +222,15 @@ std::optional<std::vector<std::uint8_t>> eeprom(std::uint16_t port)
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
+std::vector<std::uint16_t> ports()
+{
+    std::vector<std::uint16_t> list;
+    for (const auto &output : current()->service().outputs())
+        list.push_back(output->port);
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
 std::optional<BusLevels> bus_levels(std::uint16_t port)
 {
     const SimOutput *output = current()->service().output(port);

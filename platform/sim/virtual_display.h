@@ -50,6 +50,9 @@ int finish();
 // absent EEPROM.
 std::optional<std::vector<std::uint8_t>> eeprom(std::uint16_t port);
 
+// The ports of the display's outputs, ascending.
+std::vector<std::uint16_t> ports();
+
 // The levels on a port's lines as the bus has them.
 std::optional<BusLevels> bus_levels(std::uint16_t port);
 
