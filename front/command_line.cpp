@@ -56,7 +56,8 @@ bool set_flag(const char *argument, RunOptions *options)
     static const Flag flags[] = {
         {"-q", &RunOptions::quiet},     {"-p", &RunOptions::patch},
         {"--force", &RunOptions::force}, {"--help", &RunOptions::help},
-        {"--version", &RunOptions::version},
+        {"--version", &RunOptions::version}, {"-l", &RunOptions::list},
+        {"--fast", &RunOptions::fast},
     };
     for (const Flag &flag : flags) {
         if (is(argument, flag.name)) {

@@ -6,6 +6,7 @@
 #include "command_line.h"
 #include "edid_commands.h"
 #include "modes.h"
+#include "output_list.h"
 #include "platform.h"
 #include "sci_bus.h"
 #include "usage.h"
@@ -60,6 +61,8 @@ int ddcedid_run(int argc, char **argv)
     RunOptions options;
     const char *problem = nullptr;
     const CommandLineStatus parse_status = parse_command_line(argc, argv, &options, &problem);
+    if (options.list && parse_status == command_line_ok)
+        return list_outputs();
     if (!options.quiet)
         print_usage();
     if (parse_status == command_line_missing_value) {
@@ -71,6 +74,9 @@ int ddcedid_run(int argc, char **argv)
         std::printf("option -m needs a decimal number: %s\n", problem);
         return 1;
     }
+
+    if (options.fast)
+        platform_fast_bus();
 
     EdidBlock device{};
     EdidBlock file{};

@@ -90,6 +90,35 @@ TEST(CommandLine, TheLongFlagsAreExactMatches)
     EXPECT_EQ(p.status, command_line_bad_number);
 }
 
+// -l and --fast are whole-word flags like -q and -p, so a word another option
+// takes as its value is never one of them.
+TEST(CommandLine, ListAndFastAreWholeWordsOfTheirOwn)
+{
+    const struct {
+        std::vector<std::string> args;
+        CommandLineStatus status;
+        bool list, fast;
+    } cases[] = {
+        {{"-l"}, command_line_ok, true, false},
+        {{"--fast"}, command_line_ok, false, true},
+        {{"-l", "--fast", "-m", "3"}, command_line_ok, true, true},
+        {{"-L", "-list", "--fast=1", "-fast", "--Fast", "--l"}, command_line_ok, false, false},
+        {{"-m", "-l"}, command_line_bad_number, false, false},
+        {{"-m", "--fast"}, command_line_bad_number, false, false},
+        {{"-f", "-l"}, command_line_ok, false, false},
+        {{"-c", "--fast"}, command_line_ok, false, false},
+    };
+    for (const auto &c : cases) {
+        const Parsed p = parse(c.args);
+        std::string name;
+        for (const std::string &a : c.args)
+            name += a + " ";
+        EXPECT_EQ(p.status, c.status) << name;
+        EXPECT_EQ(p.options.list, c.list) << name;
+        EXPECT_EQ(p.options.fast, c.fast) << name;
+    }
+}
+
 TEST(CommandLine, AnOptionWithoutItsValueIsNamed)
 {
     const std::pair<std::vector<std::string>, const char *> cases[] = {

@@ -1,0 +1,14 @@
+// The -l listing: one line per output, in -m order, taken from what the
+// system already knows about each output; no bus is touched.
+#pragma once
+
+#include <string>
+
+#include "platform.h"
+
+// "-m 0: card0-VGA-1 i2c-5 connected ZQX model 6419 serial 66051 name \"Quill 19A\" checksum ok"
+std::string output_line(const PlatformOutput &output);
+
+// Prints the lines. Returns 0, or 1 when the outputs could not be listed
+// (the backend has said why on standard error).
+int list_outputs();
