@@ -1,27 +1,51 @@
 // The platform seam on Linux: serial control calls served from the machine's
 // DRM connectors through i2c-dev, and waits on the real clock.
+//
+// On the fast bus no wait is kept at all: the kernel's adapter clocks every
+// transfer itself, so the waits between line calls pace nothing, and the
+// EEPROM's write cycle is awaited by acknowledge polling in the transport.
 
+#include <chrono>
 #include <iostream>
+#include <thread>
 
 #include "connector_discovery.h"
 #include "console.h"
 #include "libi2c_device.h"
 #include "linux_sci_service.h"
 #include "os_error_log.h"
+#include "output_listing.h"
 #include "platform.h"
 #include "real_wait.h"
 
 namespace {
 
+// A progress count may stand on the terminal line while bytes are written.
+OsErrorLog &error_log()
+{
+    static OsErrorLog log(std::cerr, console_clear_progress);
+    return log;
+}
+
 LinuxSciService &service()
 {
-    // A progress count may stand on the terminal line while bytes are written.
-    static OsErrorLog log(std::cerr, console_clear_progress);
     static LibI2cOpener opener;
     static LinuxSciService instance([] { return discover_ddc_connectors(drm_class_folder); },
-                                    drm_class_folder.string(), opener, log);
+                                    drm_class_folder.string(), opener, error_log());
     return instance;
 }
+
+class SteadyPollClock : public PollClock {
+public:
+    std::int64_t now_us() override
+    {
+        const auto t = std::chrono::steady_clock::now().time_since_epoch();
+        return std::chrono::duration_cast<std::chrono::microseconds>(t).count();
+    }
+    void pause_us(unsigned us) override { std::this_thread::sleep_for(std::chrono::microseconds(us)); }
+};
+
+bool fast_bus = false;
 
 }  // namespace
 
@@ -32,7 +56,8 @@ void platform_sci_call(SciRequest *regs)
 
 void wait_ms(unsigned n)
 {
-    real_wait_ms(n);
+    if (!fast_bus)
+        real_wait_ms(n);
 }
 
 int platform_begin(int, char **)
@@ -44,5 +69,18 @@ int platform_begin(int, char **)
 int platform_end()
 {
     service().end();
+    return 0;
+}
+
+int platform_list_outputs(std::vector<PlatformOutput> *outputs)
+{
+    return list_drm_outputs(drm_class_folder, error_log(), outputs);
+}
+
+int platform_fast_bus()
+{
+    static SteadyPollClock clock;
+    service().use_fast_bus(&clock);
+    fast_bus = true;
     return 0;
 }
