@@ -57,6 +57,21 @@ void LinuxSciService::call(SciRequest *regs)
 
 void LinuxSciService::end()
 {
+    close_bus();
+}
+
+void LinuxSciService::use_fast_bus(PollClock *clock)
+{
+    poll_clock_ = clock;
+    if (bus_)
+        bus_->transport.poll_acknowledge(clock);
+}
+
+void LinuxSciService::close_bus()
+{
+    if (!bus_)
+        return;
+    bus_->transport.finish();
     bus_.reset();
 }
 
@@ -89,7 +104,7 @@ bool LinuxSciService::begin_control(std::uint16_t port)
     const auto &list = outputs().connectors;
     if (port >= list.size())
         return false;
-    bus_.reset();
+    close_bus();
     const unsigned adapter = list[port].adapter;
     const std::string name = i2c_device_path(adapter);
     SmbusOpenResult opened = opener_.open(adapter);
@@ -98,6 +113,7 @@ bool LinuxSciService::begin_control(std::uint16_t port)
         return false;
     }
     bus_ = std::make_unique<OpenBus>(port, std::move(opened.device), log_, name);
+    bus_->transport.poll_acknowledge(poll_clock_);
     return true;
 }
 
@@ -105,7 +121,7 @@ bool LinuxSciService::end_control(std::uint16_t port)
 {
     if (bus_for(port) == nullptr)
         return false;
-    bus_.reset();
+    close_bus();
     return true;
 }
 

@@ -14,6 +14,9 @@
 // other register. Line calls before 11h or for another output fail, as does
 // any other function or subfunction. Why an OS call failed goes to the error
 // log, one line per failure.
+//
+// With the fast bus the transport polls for the EEPROM's acknowledge (see
+// smbus_transport.h); the calls and their results are the same.
 #pragma once
 
 #include <functional>
@@ -44,6 +47,9 @@ public:
     // Closes the bus if it is still open.
     void end();
 
+    // Acknowledge polling on this clock from now on (null: off again).
+    void use_fast_bus(PollClock *clock);
+
 private:
     struct OpenBus;
 
@@ -54,6 +60,7 @@ private:
     bool read_sda(SciRequest *regs);
     const ConnectorList &outputs();
     OpenBus *bus_for(std::uint16_t port);
+    void close_bus();
 
     Discover discover_;
     std::string drm_folder_name_;
@@ -61,4 +68,5 @@ private:
     OsErrorLog &log_;
     std::optional<ConnectorList> outputs_;
     std::unique_ptr<OpenBus> bus_;
+    PollClock *poll_clock_ = nullptr;
 };

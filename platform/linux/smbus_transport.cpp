@@ -25,7 +25,7 @@ bool SmbusTransport::on_address(std::uint8_t address_byte)
     offset_pending_ = false;
     if (address_byte != write_address && address_byte != read_address)
         return false;
-    if (!kernel_ok(device_.receive_byte()))
+    if (!kernel_ok(probe()))
         return false;
     if (address_byte == write_address) {
         selected_ = Selected::writing;
@@ -47,6 +47,7 @@ bool SmbusTransport::on_write(std::uint8_t data)
     }
     if (!kernel_ok(device_.write_byte_data(offset_, data)))
         return false;
+    write_pending_ = true;
     ++offset_;
     return true;
 }
@@ -63,6 +64,29 @@ int SmbusTransport::on_read()
 }
 
 void SmbusTransport::on_master_ack(bool) {}
+
+void SmbusTransport::finish()
+{
+    if (poll_clock_ != nullptr && write_pending_)
+        kernel_ok(probe());
+}
+
+int SmbusTransport::probe()
+{
+    int result = device_.receive_byte();
+    if (poll_clock_ != nullptr) {
+        const std::int64_t first_try = poll_clock_->now_us();
+        std::int64_t this_try = first_try;
+        while (result < 0 && this_try - first_try < poll_timeout_us) {
+            poll_clock_->pause_us(poll_interval_us);
+            this_try = poll_clock_->now_us();
+            result = device_.receive_byte();
+        }
+    }
+    if (result >= 0)
+        write_pending_ = false;
+    return result;
+}
 
 bool SmbusTransport::kernel_ok(int result)
 {

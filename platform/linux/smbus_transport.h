@@ -12,6 +12,13 @@
 //   every sample of that byte fail.
 // The offset is kept across START, STOP and repeated START, as an EEPROM keeps
 // its address counter. Kernel failures are reported through the error log.
+//
+// With acknowledge polling on (the fast bus), a probe the part does not answer
+// is tried again, a millisecond apart, until it answers or 25 ms have passed
+// since the first try, as the kernel's at24 driver does: an EEPROM ignores its
+// address while it stores a byte, so that is how the end of its write cycle is
+// found. Only the last failure is reported. Without it every probe is tried
+// once, and the master's own waits let the write cycle end.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +27,14 @@
 #include "i2c_bus_decoder.h"
 #include "os_error_log.h"
 #include "smbus_device.h"
+
+// The time acknowledge polling runs on.
+class PollClock {
+public:
+    virtual ~PollClock() = default;
+    virtual std::int64_t now_us() = 0;
+    virtual void pause_us(unsigned us) = 0;
+};
 
 class SmbusTransport : public I2cTarget {
 public:
@@ -33,14 +48,26 @@ public:
     int on_read() override;
     void on_master_ack(bool ack) override;
 
+    // Turns acknowledge polling on with this clock, or off with null.
+    void poll_acknowledge(PollClock *clock) { poll_clock_ = clock; }
+
+    // Before the bus is let go: with polling on and a byte written since the
+    // part last answered, waits (by polling) for its write cycle to end, so
+    // that the program never ends while the part is still storing a byte.
+    void finish();
+
     static constexpr std::uint8_t write_address = 0xA0;
     static constexpr std::uint8_t read_address = 0xA1;
+    static constexpr std::int64_t poll_timeout_us = 25000;
+    static constexpr unsigned poll_interval_us = 1000;
 
 private:
     enum class Selected { none, writing, reading };
 
     // Result < 0 is a negated errno: reported, and false returned.
     bool kernel_ok(int result);
+    // The receive-byte probe, polled when polling is on.
+    int probe();
 
     SmbusDevice &device_;
     OsErrorLog &log_;
@@ -48,4 +75,6 @@ private:
     Selected selected_ = Selected::none;
     bool offset_pending_ = false;
     std::uint8_t offset_ = 0;
+    PollClock *poll_clock_ = nullptr;
+    bool write_pending_ = false;
 };
