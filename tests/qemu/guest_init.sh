@@ -6,6 +6,8 @@
 # Scenarios:
 #   eeprom  the pc machine's zero-filled 256-byte EEPROMs at 50h to 57h
 #   ddc     QEMU's read-only display model (i2c-ddc) answering at 50h
+#   bench   the eeprom machine, timing ddcedid beside i2cdump and i2cset
+#           (needs /bin/run-timed, which the benchmark adds to the initramfs)
 #
 # Every case compares the program's whole standard output, standard error and
 # exit status with what they must be. The last line is the marker the host
@@ -19,15 +21,19 @@ mount -t devtmpfs none /dev
 mkdir -p /tmp
 mount -t tmpfs none /tmp
 
-# Two users for the access cases: viewer is in group i2c, stranger is not.
+# Users for the access cases: viewer is in group i2c, watcher in group video,
+# stranger in neither.
 mkdir -p /etc
 echo 'root:x:0:0:root:/:/bin/sh
 viewer:x:1000:1000::/tmp:/bin/sh
-stranger:x:1001:1001::/tmp:/bin/sh' > /etc/passwd
+stranger:x:1001:1001::/tmp:/bin/sh
+watcher:x:1002:1002::/tmp:/bin/sh' > /etc/passwd
 echo 'root:x:0:
 i2c:x:109:viewer
+video:x:44:watcher
 viewer:x:1000:
-stranger:x:1001:' > /etc/group
+stranger:x:1001:
+watcher:x:1002:' > /etc/group
 
 failures=0
 sample=/edid/lumen1904.txt
@@ -144,11 +150,88 @@ connect() {
 mount -t tmpfs none /sys/class
 connect "$adapter"
 
+# The bytes of an EDID text file as a binary file, as the kernel's edid
+# attribute holds them.
+binary_of_file() {
+    printf "$(awk 'function digit(c) { return index("0123456789ABCDEF", toupper(c)) - 1 }
+        { for (i = 1; i <= NF; i++)
+              printf "\\%03o", digit(substr($i, 1, 1)) * 16 + digit(substr($i, 2, 1)) }' "$1")" > "$2"
+}
+
+# The sample with one byte of its serial text changed and the checksum made
+# good again: a second block that differs from it.
+other_sample() {
+    awk 'NR == 8 { $2 = "59"; $16 = "DD" } { print }' $sample > "$1"
+}
+
 # --- scenarios -------------------------------------------------------------
+
+# -l reads only sysfs: the entries a graphics driver would publish, with the
+# connector's status and the EDID it read; no I2C adapter is opened (i2c-dev
+# is not even loaded here).
+list_cases() {
+    echo connected > $drm/card0-VGA-1/status
+    binary_of_file $sample $drm/card0-VGA-1/edid
+    mkdir -p $drm/card0-HDMI-A-1
+    ln -s /sys/devices/platform/i2c-9 $drm/card0-HDMI-A-1/ddc
+    echo disconnected > $drm/card0-HDMI-A-1/status
+    : > $drm/card0-HDMI-A-1/edid
+    rmmod i2c_dev
+    { echo "-m 0: card0-HDMI-A-1 i2c-9 disconnected no EDID"
+      echo "-m 1: card0-VGA-1 i2c-$bus connected ZQX model 6404 serial 10845 name \"LUMEN 1904\" checksum ok"
+    } > /tmp/want.out
+    run_case "-l lists the connectors from sysfs alone" 0 ddcedid -l
+    modprobe i2c-dev
+    rm -r $drm/card0-HDMI-A-1 $drm/card0-VGA-1/status $drm/card0-VGA-1/edid
+}
+
+# The shipped udev rule's commands (taken out of the rule by the host, with
+# udev's substitutions made), run on the real i2c-dev node of the SMBus.
+udev_rule_cases() {
+    node=${adapter#/sys}/i2c-dev/i2c-$bus
+    sh /rules/i2c-dev-node.sh "$node"
+    check_equal "the rule matches the adapter a connector names" 0 $?
+    connect /sys/devices/platform/i2c-9
+    sh /rules/i2c-dev-node.sh "$node"
+    check_equal "the rule leaves an adapter no connector names" 1 $?
+    rm -r $drm/card0-VGA-1
+    sh /rules/i2c-dev-node.sh "$node"
+    check_equal "the rule matches nothing without connectors" 1 $?
+    connect "$adapter"
+
+    sh /rules/drm-connector.sh /class/drm/card0-VGA-1
+    check_equal "a connector's rule gives its adapter to group video" "video 660" \
+        "$(stat -c '%G %a' /dev/i2c-$bus)"
+    echo "no input file specified - no update check performed" > /tmp/want.out
+    run_case "a member of group video reads" 0 su -s /bin/sh watcher -c "ddcedid -q"
+    chgrp root /dev/i2c-$bus
+    chmod 0600 /dev/i2c-$bus
+}
+
+# --fast: the same run and messages, checked against i2cdump.
+fast_cases() {
+    other=/tmp/other.txt
+    other_sample $other
+    theirs=$(hex_of_file $other)
+
+    { usage_text; device_dump "$wanted"; file_dump "$theirs";
+      echo "Update successful"; } > /tmp/want.out
+    run_case "--fast -f writes the other block" 0 ddcedid --fast -f $other
+    check_equal "i2cdump reads the --fast update back" "$theirs" "$(hex_of_device 0x50 0x00-0x7f)"
+
+    echo "Device and file match - no error" > /tmp/want.out
+    run_case "--fast -c finds it" 0 ddcedid --fast -q -c $other
+
+    echo "Update successful" > /tmp/want.out
+    run_case "--fast -f writes the sample back" 0 ddcedid --fast -q -f $sample
+    check_equal "i2cdump reads the sample again" "$wanted" "$(hex_of_device 0x50 0x00-0x7f)"
+}
 
 scenario_eeprom() {
     wanted=$(hex_of_file $sample)
     broken=$(echo "$wanted" | awk '{ $4 = "00"; printf "%s ", $0 }')
+
+    list_cases
 
     { usage_text; device_dump "$(zeros)";
       echo "no input file specified - no update check performed"; } > /tmp/want.out
@@ -164,6 +247,8 @@ scenario_eeprom() {
     { usage_text; device_dump "$wanted"; file_dump "$wanted";
       echo "Device and file match - no error"; } > /tmp/want.out
     run_case "comparing with -c" 0 ddcedid -c $sample
+
+    fast_cases
 
     { usage_text; device_dump "$wanted"; file_dump "$wanted";
       echo "Device and file match - no update performed"; } > /tmp/want.out
@@ -214,6 +299,8 @@ scenario_eeprom() {
     run_case "a user outside it is told why" 1 su -s /bin/sh stranger -c "ddcedid -q"
     chmod 0600 /dev/i2c-$bus
 
+    udev_rule_cases
+
     rmmod i2c_dev
     { echo "failure attempting to begin DDC control";
       echo "Failure to open DDC channel"; } > /tmp/want.out
@@ -248,11 +335,19 @@ scenario_eeprom() {
     echo "$drm: no display connector with a DDC bus" > /tmp/want.err
     run_case "no connector entry" 1 ddcedid -q
 
+    : > /tmp/want.out
+    echo "$drm: no display connector with a DDC bus" > /tmp/want.err
+    run_case "-l with no connector entry" 0 ddcedid -l
+
     umount /sys/class
     { echo "fatal error on request for capabilities";
       echo "Failure to open DDC channel"; } > /tmp/want.out
     echo "$drm: No such file or directory" > /tmp/want.err
     run_case "no DRM class at all" 1 ddcedid -q
+
+    : > /tmp/want.out
+    echo "$drm: No such file or directory" > /tmp/want.err
+    run_case "-l with no DRM class at all" 1 ddcedid -l
 
     check_equal "the EEPROM still holds the sample" "$wanted" "$(hex_of_device 0x50 0x00-0x7f)"
 }
@@ -273,9 +368,35 @@ scenario_ddc() {
     check_equal "the display's EDID is unchanged" "$before" "$(hex_of_device 0x50 0x00-0x7f)"
 }
 
+# Each figure is the median of several runs (one for the paced update, which
+# takes some 20 s); the host prints them side by side.
+scenario_bench() {
+    [ -x /bin/run-timed ] || { note_failure "no /bin/run-timed in the initramfs"; return; }
+    other=/tmp/other.txt
+    other_sample $other
+    awk -v bus="$bus" '{ for (i = 1; i <= NF; i++)
+        printf "i2cset -y %s 0x50 0x%02x 0x%s b\n", bus, n++, $i }' $sample > /tmp/i2cset.sh
+    dump="i2cdump -y -r 0x00-0x7f $bus 0x50 b"
+    ddcedid -q -f $sample > /dev/null
+    echo "BENCH START"
+    run-timed "read: i2cdump" 7 "$dump" || note_failure "timing i2cdump"
+    run-timed "read: ddcedid --fast" 7 "ddcedid --fast -q" || note_failure "timing a fast read"
+    run-timed "read: ddcedid" 3 "ddcedid -q" || note_failure "timing a paced read"
+    run-timed "update: 128 i2cset" 5 "sh /tmp/i2cset.sh" || note_failure "timing i2cset"
+    run-timed "update: i2cdump, 128 i2cset, i2cdump" 5 "$dump && sh /tmp/i2cset.sh && $dump" ||
+        note_failure "timing the i2c-tools update"
+    run-timed "update: ddcedid --fast" 5 "ddcedid --fast -q -f $sample" \
+        "ddcedid --fast -q -f $other" || note_failure "timing a fast update"
+    run-timed "update: ddcedid" 1 "ddcedid -q -f $sample" "ddcedid --fast -q -f $other" ||
+        note_failure "timing a paced update"
+    echo "BENCH END"
+    check_equal "the benchmark leaves the sample" "$(hex_of_file $sample)" "$(hex_of_device 0x50 0x00-0x7f)"
+}
+
 case "${ddcedid_scenario:-}" in
     eeprom) scenario_eeprom ;;
     ddc) scenario_ddc ;;
+    bench) scenario_bench ;;
     *) note_failure "unknown scenario '${ddcedid_scenario:-}'" ;;
 esac
 finish

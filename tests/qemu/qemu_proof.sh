@@ -110,6 +110,17 @@ fetch_kernel() {
     touch "$dir/complete"
 }
 
+# The shell commands of the udev rule (platform/linux/61-ddcedid.rules) as
+# scripts the guest can run without udev: the rule's lines joined, the command
+# of the line that matches `selector` taken out of its /bin/sh -c '...', and
+# udev's substitutions made by hand ($$ is $, %p the device path, here $1).
+extract_rule_command() {
+    local rules=$1 selector=$2 out=$3
+    sed -e ':a' -e '/\\$/N; s/\\\n *//; ta' "$rules" | grep -F "$selector" |
+        sed -n "s/.*sh -c '\([^']*\)'.*/\1/p" | sed -e 's/\$\$/$/g' -e 's/%p/$1/g' > "$out"
+    [ -s "$out" ] || die "no command for $selector in $rules"
+}
+
 # Copies one module (plain or xz-compressed) into the initramfs as a plain .ko.
 add_module() {
     local tree=$1 root=$2 version=$3 rel=$4 src dst
@@ -147,6 +158,11 @@ prepare() {
     cp "$ddcedid" "$root/bin/ddcedid"
     cp "$source/lumen1904_edid.txt" "$root/edid/lumen1904.txt"
     cp "$source/guest_init.sh" "$root/init"
+    mkdir -p "$root/rules"
+    extract_rule_command "$source/../../platform/linux/61-ddcedid.rules" 'SUBSYSTEM=="i2c-dev"' \
+        "$root/rules/i2c-dev-node.sh"
+    extract_rule_command "$source/../../platform/linux/61-ddcedid.rules" 'SUBSYSTEM=="drm"' \
+        "$root/rules/drm-connector.sh"
     chmod 0755 "$root/init"
     add_module "$dir/tree" "$root" "$version" i2c-dev
     add_module "$dir/tree" "$root" "$version" busses/i2c-piix4
