@@ -25,14 +25,16 @@ double now_ms()
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
-// Runs the command with its output discarded; true on exit status 0.
+// Runs the command with its output discarded (standard error too: a progress
+// count on a terminal would mix with the figures); true on exit status 0.
 bool run_shell(const char *command)
 {
     const pid_t pid = fork();
     if (pid < 0)
         return false;
     if (pid == 0) {
-        if (std::freopen("/dev/null", "w", stdout) == nullptr)
+        if (std::freopen("/dev/null", "w", stdout) == nullptr ||
+            std::freopen("/dev/null", "w", stderr) == nullptr)
             _exit(127);
         execl("/bin/sh", "sh", "-c", command, static_cast<char *>(nullptr));
         _exit(127);

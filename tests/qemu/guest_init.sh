@@ -377,7 +377,7 @@ scenario_bench() {
     awk -v bus="$bus" '{ for (i = 1; i <= NF; i++)
         printf "i2cset -y %s 0x50 0x%02x 0x%s b\n", bus, n++, $i }' $sample > /tmp/i2cset.sh
     dump="i2cdump -y -r 0x00-0x7f $bus 0x50 b"
-    ddcedid -q -f $sample > /dev/null
+    ddcedid --fast -q -f $sample > /dev/null 2>&1
     echo "BENCH START"
     run-timed "read: i2cdump" 7 "$dump" || note_failure "timing i2cdump"
     run-timed "read: ddcedid --fast" 7 "ddcedid --fast -q" || note_failure "timing a fast read"
