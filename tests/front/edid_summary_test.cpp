@@ -16,9 +16,9 @@ using Bytes = std::vector<std::uint8_t>;
 Bytes sample(const char *name)
 {
     EdidBlock block{};
-    long tokens = 0;
+    EdidFileReport report{};
     const std::string path = std::string(DDCEDID_SAMPLES_DIR) + "/" + name;
-    EXPECT_EQ(edid_load_file(path.c_str(), &block, &tokens), edid_file_ok) << path;
+    EXPECT_EQ(edid_load_file(path.c_str(), &block, &report), edid_file_ok) << path;
     Bytes bytes;
     for (const std::int32_t entry : block.entries)
         bytes.push_back(static_cast<std::uint8_t>(entry));
