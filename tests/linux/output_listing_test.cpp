@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "output_listing.h"
+#include "scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -18,6 +19,7 @@ namespace {
 
 class Listing : public ::testing::Test {
 protected:
+    ScratchDir scratch{"listing"};
     fs::path root;
     fs::path drm;
     std::ostringstream err;
@@ -25,14 +27,11 @@ protected:
 
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "ddcedid-listing-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        ASSERT_FALSE(scratch.path().empty());
+        root = scratch.path();
         drm = root / "class" / "drm";
         fs::create_directories(drm);
     }
-
-    void TearDown() override { fs::remove_all(root); }
 
     // A connector with a ddc link to i2c-<adapter>, its status file holding
     // status (none when empty) and its edid file holding edid.

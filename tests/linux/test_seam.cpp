@@ -25,3 +25,13 @@ int platform_end()
 {
     return 0;
 }
+
+int platform_list_outputs(std::vector<PlatformOutput> *)
+{
+    return 0;
+}
+
+int platform_fast_bus()
+{
+    return 1;
+}
