@@ -1,0 +1,146 @@
+// Holding Ctrl-C and Ctrl-Break during a write, and the count of bytes
+// written on the console, on DOS.
+//
+// DOS calls int 23h when it sees Ctrl-C (or a Ctrl-Break the BIOS reported
+// through int 1Bh) during its own calls; while held, both vectors point at
+// a handler that only notes the key and returns, so the run goes on.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "console.h"
+#include "dos_calls.h"
+#include "runtime.h"
+
+extern "C" {
+volatile std::uint8_t dos_break_seen = 0;
+void dos_break_handler();
+}
+
+asm(R"(
+    .text
+    .globl dos_break_handler
+dos_break_handler:
+    movb $1, %cs:dos_break_seen
+    iretw
+)");
+
+namespace {
+
+constexpr std::uint8_t ctrl_c_vector = 0x23;
+constexpr std::uint8_t ctrl_break_vector = 0x1B;
+
+struct FarPointer {
+    std::uint16_t offset;
+    std::uint16_t segment;
+};
+
+bool interrupts_held = false;
+FarPointer ctrl_c_before;
+FarPointer ctrl_break_before;
+
+FarPointer get_vector(std::uint8_t vector)
+{
+    std::uint16_t ax = static_cast<std::uint16_t>(0x3500 | vector);
+    std::uint16_t bx = 0;
+    std::uint16_t es = 0;
+    asm volatile("pushw %%es\n\t"
+                 "int $0x21\n\t"
+                 "movw %%es, %w2\n\t"
+                 "popw %%es"
+                 : "+a"(ax), "=b"(bx), "=r"(es));
+    return {bx, es};
+}
+
+void set_vector(std::uint8_t vector, FarPointer handler)
+{
+    const std::uint16_t ax = static_cast<std::uint16_t>(0x2500 | vector);
+    asm volatile("pushw %%ds\n\t"
+                 "movw %w2, %%ds\n\t"
+                 "int $0x21\n\t"
+                 "popw %%ds"
+                 :
+                 : "a"(ax), "d"(handler.offset), "r"(handler.segment)
+                 : "memory");
+}
+
+std::uint16_t code_segment()
+{
+    std::uint16_t cs = 0;
+    asm("movw %%cs, %w0" : "=r"(cs));
+    return cs;
+}
+
+void restore_vectors()
+{
+    if (!interrupts_held)
+        return;
+    interrupts_held = false;
+    set_vector(ctrl_c_vector, ctrl_c_before);
+    set_vector(ctrl_break_vector, ctrl_break_before);
+}
+
+// The BIOS keeps int 1Bh after the program ends: it must be put back on
+// every way out.
+bool restore_registered = false;
+
+bool progress_showing = false;
+int progress_length = 0;
+
+void write_error_text(const char *text, int length)
+{
+    dos_write(2, text, static_cast<std::uint16_t>(length));
+}
+
+} // namespace
+
+void console_hold_interrupts()
+{
+    if (interrupts_held)
+        return;
+    if (!restore_registered) {
+        std::atexit(restore_vectors);
+        restore_registered = true;
+    }
+    ctrl_c_before = get_vector(ctrl_c_vector);
+    ctrl_break_before = get_vector(ctrl_break_vector);
+    const FarPointer handler{dos_offset(reinterpret_cast<const void *>(dos_break_handler)),
+                             code_segment()};
+    set_vector(ctrl_c_vector, handler);
+    set_vector(ctrl_break_vector, handler);
+    interrupts_held = true;
+}
+
+// A key held back ends the program now, as it would have at once: with
+// status 1, since the run did not end by itself.
+void console_release_interrupts()
+{
+    std::fflush(stdout);
+    restore_vectors();
+    if (dos_break_seen != 0)
+        std::exit(1);
+}
+
+void console_show_progress(int bytes_written, int bytes_total)
+{
+    if (!dos_is_console(2))
+        return;
+    std::fflush(stdout);
+    runtime_before_stdout = console_clear_progress;
+    char line[48];
+    const int length = std::snprintf(line, sizeof line, "\r%d of %d bytes written", bytes_written,
+                                     bytes_total);
+    write_error_text(line, length);
+    progress_showing = true;
+    progress_length = length - 1;
+}
+
+void console_clear_progress()
+{
+    if (!progress_showing)
+        return;
+    progress_showing = false;
+    static const char blanks[] = "\r                                                ";
+    write_error_text(blanks, progress_length + 1);
+    write_error_text("\r", 1);
+}

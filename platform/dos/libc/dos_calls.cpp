@@ -1,0 +1,77 @@
+#include "dos_calls.h"
+
+namespace {
+
+DosResult call_with_name(std::uint16_t ax, std::uint16_t cx, const char *name)
+{
+    bool carry = false;
+    asm volatile("int $0x21"
+                 : "+a"(ax), "=@ccc"(carry), "+c"(cx)
+                 : "d"(dos_offset(name))
+                 : "memory");
+    return {ax, carry};
+}
+
+DosResult call_with_handle(std::uint16_t ax, std::uint16_t handle, std::uint16_t cx,
+                           const void *data)
+{
+    bool carry = false;
+    asm volatile("int $0x21"
+                 : "+a"(ax), "=@ccc"(carry), "+c"(cx)
+                 : "b"(handle), "d"(dos_offset(data))
+                 : "memory");
+    return {ax, carry};
+}
+
+} // namespace
+
+DosResult dos_read(std::uint16_t handle, void *data, std::uint16_t size)
+{
+    return call_with_handle(0x3F00, handle, size, data);
+}
+
+DosResult dos_write(std::uint16_t handle, const void *data, std::uint16_t size)
+{
+    return call_with_handle(0x4000, handle, size, data);
+}
+
+DosResult dos_open(const char *name) { return call_with_name(0x3D00, 0, name); }
+
+DosResult dos_create(const char *name) { return call_with_name(0x3C00, 0, name); }
+
+DosResult dos_close(std::uint16_t handle) { return call_with_handle(0x3E00, handle, 0, nullptr); }
+
+DosResult dos_delete(const char *name) { return call_with_name(0x4100, 0, name); }
+
+DosResult dos_rename(const char *old_name, const char *new_name)
+{
+    std::uint16_t ax = 0x5600;
+    bool carry = false;
+    asm volatile("int $0x21"
+                 : "+a"(ax), "=@ccc"(carry)
+                 : "d"(dos_offset(old_name)), "D"(dos_offset(new_name))
+                 : "memory");
+    return {ax, carry};
+}
+
+std::uint16_t dos_device_info(std::uint16_t handle)
+{
+    std::uint16_t ax = 0x4400;
+    std::uint16_t dx = 0;
+    bool carry = false;
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry), "=d"(dx) : "b"(handle));
+    return carry ? 0 : dx;
+}
+
+bool dos_is_console(std::uint16_t handle)
+{
+    const std::uint16_t info = dos_device_info(handle);
+    return (info & dos_info_device) != 0 && (info & dos_info_console_out) != 0;
+}
+
+void dos_terminate(std::uint8_t status)
+{
+    const std::uint16_t ax = static_cast<std::uint16_t>(0x4C00 | status);
+    asm volatile("int $0x21" : : "a"(ax));
+    __builtin_unreachable();
+}

@@ -1,0 +1,34 @@
+// The DOS services (int 21h) under the runtime and the start-up. Every
+// address is an offset in the program's one segment (CS = DS = ES = SS).
+#pragma once
+
+#include <cstdint>
+
+struct DosResult {
+    std::uint16_t ax; // the returned AX: a count, a handle or an error code
+    bool failed;      // the carry flag
+};
+
+inline std::uint16_t dos_offset(const void *address)
+{
+    return static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(address));
+}
+
+DosResult dos_read(std::uint16_t handle, void *data, std::uint16_t size);
+DosResult dos_write(std::uint16_t handle, const void *data, std::uint16_t size);
+DosResult dos_open(const char *name);   // for reading
+DosResult dos_create(const char *name); // truncated, for writing
+DosResult dos_close(std::uint16_t handle);
+DosResult dos_delete(const char *name);
+DosResult dos_rename(const char *old_name, const char *new_name);
+
+// The device information word of a handle (int 21h AX=4400h); 0 on failure.
+std::uint16_t dos_device_info(std::uint16_t handle);
+constexpr std::uint16_t dos_info_device = 0x80;
+constexpr std::uint16_t dos_info_console_out = 0x02;
+
+// True when the handle is the console (a character device that is the
+// standard output device).
+bool dos_is_console(std::uint16_t handle);
+
+[[noreturn]] void dos_terminate(std::uint8_t status);

@@ -1,0 +1,360 @@
+#include <cstdio>
+#include <cstring>
+
+#include "dos_calls.h"
+#include "format.h"
+#include "runtime.h"
+
+enum class Buffering { full, per_print, none };
+
+struct DosFile {
+    bool in_use;
+    bool writing;
+    bool text;          // LF written as CR LF; on reading CR dropped, 1Ah ends the data
+    Buffering buffering;
+    bool error;
+    bool at_end;
+    std::uint16_t handle;
+    std::uint16_t next;   // reading: next byte of the buffer
+    std::uint16_t filled; // bytes in the buffer
+    int pushed_back;      // EOF when none
+    unsigned char buffer[BUFSIZ];
+};
+
+void (*runtime_before_stdout)() = nullptr;
+
+namespace {
+
+DosFile files[FOPEN_MAX];
+
+void init_stream(DosFile *file, std::uint16_t handle, bool writing, Buffering buffering)
+{
+    *file = DosFile{};
+    file->in_use = true;
+    file->writing = writing;
+    file->text = true;
+    file->buffering = buffering;
+    file->handle = handle;
+    file->pushed_back = EOF;
+}
+
+int write_buffer(DosFile *file)
+{
+    if (file->filled == 0)
+        return 0;
+    if (file->handle == 1 && runtime_before_stdout != nullptr)
+        runtime_before_stdout();
+    const DosResult result = dos_write(file->handle, file->buffer, file->filled);
+    const bool whole = !result.failed && result.ax == file->filled;
+    file->filled = 0;
+    if (whole)
+        return 0;
+    file->error = true;
+    return EOF;
+}
+
+void put_byte(DosFile *file, unsigned char c)
+{
+    if (file->filled == BUFSIZ)
+        write_buffer(file);
+    file->buffer[file->filled++] = c;
+}
+
+int put_char(DosFile *file, int c)
+{
+    if (file == nullptr || !file->in_use || !file->writing) {
+        if (file != nullptr)
+            file->error = true;
+        return EOF;
+    }
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (file->text && byte == '\n')
+        put_byte(file, '\r');
+    put_byte(file, byte);
+    return file->error ? EOF : byte;
+}
+
+// The end of one print: the console sees it now.
+int end_print(DosFile *file)
+{
+    if (file->buffering != Buffering::full && write_buffer(file) != 0)
+        return EOF;
+    return file->error ? EOF : 0;
+}
+
+int refill(DosFile *file)
+{
+    const DosResult result = dos_read(file->handle, file->buffer, BUFSIZ);
+    file->next = 0;
+    file->filled = 0;
+    if (result.failed) {
+        file->error = true;
+        return EOF;
+    }
+    if (result.ax == 0) {
+        file->at_end = true;
+        return EOF;
+    }
+    file->filled = result.ax;
+    return 0;
+}
+
+int get_byte(DosFile *file)
+{
+    if (file->next == file->filled && (file->at_end || file->error || refill(file) != 0))
+        return EOF;
+    return file->buffer[file->next++];
+}
+
+int get_char(DosFile *file)
+{
+    if (file == nullptr || !file->in_use || file->writing)
+        return EOF;
+    if (file->pushed_back != EOF) {
+        const int c = file->pushed_back;
+        file->pushed_back = EOF;
+        return c;
+    }
+    int c = get_byte(file);
+    if (!file->text)
+        return c;
+    while (c == '\r')
+        c = get_byte(file);
+    if (c == 0x1A) {
+        file->at_end = true;
+        file->next = file->filled;
+        return EOF;
+    }
+    return c;
+}
+
+DosFile *free_slot()
+{
+    for (DosFile &file : files) {
+        if (!file.in_use)
+            return &file;
+    }
+    return nullptr;
+}
+
+void put_to_file(FormatSink *sink, char c);
+
+struct FileSink {
+    FormatSink sink;
+    DosFile *file;
+};
+
+void put_to_file(FormatSink *sink, char c)
+{
+    put_char(reinterpret_cast<FileSink *>(sink)->file, c);
+}
+
+struct BufferSink {
+    FormatSink sink;
+    char *buffer;
+    size_t size;
+};
+
+void put_to_buffer(FormatSink *sink, char c)
+{
+    BufferSink *b = reinterpret_cast<BufferSink *>(sink);
+    const size_t at = static_cast<size_t>(sink->count);
+    if (at + 1 < b->size)
+        b->buffer[at] = c;
+}
+
+} // namespace
+
+extern "C" {
+
+FILE *stdin = &files[0];
+FILE *stdout = &files[1];
+FILE *stderr = &files[2];
+
+}
+
+void runtime_init_streams()
+{
+    init_stream(&files[0], 0, false, Buffering::full);
+    init_stream(&files[1], 1, true, dos_is_console(1) ? Buffering::per_print : Buffering::full);
+    init_stream(&files[2], 2, true, Buffering::none);
+}
+
+void runtime_flush_all()
+{
+    for (DosFile &file : files) {
+        if (file.in_use && file.writing)
+            write_buffer(&file);
+    }
+}
+
+extern "C" {
+
+FILE *fopen(const char *name, const char *mode)
+{
+    const bool writing = mode[0] == 'w';
+    if ((mode[0] != 'r' && !writing) || std::strchr(mode, '+') != nullptr)
+        return nullptr;
+    DosFile *file = free_slot();
+    if (file == nullptr)
+        return nullptr;
+    const DosResult opened = writing ? dos_create(name) : dos_open(name);
+    if (opened.failed)
+        return nullptr;
+    init_stream(file, opened.ax, writing, Buffering::full);
+    file->text = std::strchr(mode, 'b') == nullptr;
+    return file;
+}
+
+int fclose(FILE *file)
+{
+    if (file == nullptr || !file->in_use)
+        return EOF;
+    const int flushed = file->writing ? write_buffer(file) : 0;
+    const bool closed = !dos_close(file->handle).failed;
+    file->in_use = false;
+    return flushed == 0 && closed && !file->error ? 0 : EOF;
+}
+
+int fflush(FILE *file)
+{
+    if (file == nullptr) {
+        runtime_flush_all();
+        return 0;
+    }
+    if (!file->in_use)
+        return EOF;
+    return file->writing ? write_buffer(file) : 0;
+}
+
+int getc(FILE *file) { return get_char(file); }
+
+int fgetc(FILE *file) { return get_char(file); }
+
+int ungetc(int c, FILE *file)
+{
+    if (c == EOF || file == nullptr || file->pushed_back != EOF)
+        return EOF;
+    file->pushed_back = static_cast<unsigned char>(c);
+    file->at_end = false;
+    return file->pushed_back;
+}
+
+size_t fread(void *data, size_t size, size_t count, FILE *file)
+{
+    unsigned char *bytes = static_cast<unsigned char *>(data);
+    for (size_t item = 0; item < count; ++item) {
+        for (size_t i = 0; i < size; ++i) {
+            const int c = get_char(file);
+            if (c == EOF)
+                return item;
+            bytes[item * size + i] = static_cast<unsigned char>(c);
+        }
+    }
+    return count;
+}
+
+int putc(int c, FILE *file)
+{
+    const int result = put_char(file, c);
+    return result == EOF || (file->buffering == Buffering::none && end_print(file) != 0) ? EOF
+                                                                                         : result;
+}
+
+int fputc(int c, FILE *file) { return putc(c, file); }
+
+int putchar(int c) { return putc(c, stdout); }
+
+int fputs(const char *text, FILE *file)
+{
+    while (*text != '\0')
+        put_char(file, *text++);
+    return end_print(file);
+}
+
+int puts(const char *text)
+{
+    while (*text != '\0')
+        put_char(stdout, *text++);
+    put_char(stdout, '\n');
+    return end_print(stdout);
+}
+
+size_t fwrite(const void *data, size_t size, size_t count, FILE *file)
+{
+    const unsigned char *bytes = static_cast<const unsigned char *>(data);
+    size_t item = 0;
+    for (; item < count && !file->error; ++item) {
+        for (size_t i = 0; i < size; ++i)
+            put_char(file, bytes[item * size + i]);
+    }
+    if (end_print(file) != 0)
+        return item > 0 ? item - 1 : 0;
+    return item;
+}
+
+int ferror(FILE *file) { return file->error ? 1 : 0; }
+
+int feof(FILE *file) { return file->at_end && file->pushed_back == EOF ? 1 : 0; }
+
+void clearerr(FILE *file)
+{
+    file->error = false;
+    file->at_end = false;
+}
+
+int remove(const char *name) { return dos_delete(name).failed ? -1 : 0; }
+
+int rename(const char *old_name, const char *new_name)
+{
+    return dos_rename(old_name, new_name).failed ? -1 : 0;
+}
+
+int vfprintf(FILE *file, const char *format, va_list args)
+{
+    if (file == nullptr || !file->in_use || !file->writing)
+        return -1;
+    FileSink sink{{put_to_file, 0}, file};
+    const int count = format_to(&sink.sink, format, args);
+    return end_print(file) != 0 ? -1 : count;
+}
+
+int vprintf(const char *format, va_list args) { return vfprintf(stdout, format, args); }
+
+int printf(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int count = vfprintf(stdout, format, args);
+    va_end(args);
+    return count;
+}
+
+int fprintf(FILE *file, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int count = vfprintf(file, format, args);
+    va_end(args);
+    return count;
+}
+
+int vsnprintf(char *buffer, size_t size, const char *format, va_list args)
+{
+    BufferSink sink{{put_to_buffer, 0}, buffer, size};
+    const int count = format_to(&sink.sink, format, args);
+    if (size > 0)
+        buffer[static_cast<size_t>(count) < size ? static_cast<size_t>(count) : size - 1] = '\0';
+    return count;
+}
+
+int snprintf(char *buffer, size_t size, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int count = vsnprintf(buffer, size, format, args);
+    va_end(args);
+    return count;
+}
+
+} // extern "C"

@@ -1,0 +1,52 @@
+// Entry of a DOS .COM program: DOS jumps to offset 100h with CS = DS = ES =
+// SS = the program segment prefix and SP at the top of the memory it gave.
+// The compiled code is 32-bit code run in real mode, so the high half of ESP
+// must be zero before any C++ runs.
+#include <cstdlib>
+
+#include "argument_list.h"
+#include "runtime.h"
+
+extern "C" {
+void dos_start();
+extern void (*__init_array_start[])();
+extern void (*__init_array_end[])();
+}
+
+int main(int argc, char **argv);
+
+asm(R"(
+    .section .start, "ax"
+    .globl _start
+_start:
+    cld
+    movzwl %sp, %esp
+    andl $-4, %esp
+    cmpl $__stack_floor, %esp
+    jb 1f
+    movl $__bss_start, %edi
+    movl $__bss_end, %ecx
+    subl %edi, %ecx
+    xorl %eax, %eax
+    rep stosb
+    calll dos_start
+1:
+    movw $0x0900, %ax
+    movw $not_enough_memory, %dx
+    int $0x21
+    movw $0x4C01, %ax
+    int $0x21
+
+    .section .rodata
+not_enough_memory:
+    .ascii "Not enough memory\r\n$"
+)");
+
+extern "C" void dos_start()
+{
+    runtime_init_streams();
+    for (void (**init)() = __init_array_start; init != __init_array_end; ++init)
+        (*init)();
+    ArgumentList *arguments = build_argument_list();
+    exit(main(arguments->count, arguments->words));
+}

@@ -1,0 +1,184 @@
+#include "wildcards.h"
+
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "dos_calls.h"
+
+namespace {
+
+// The disk transfer area that find first / find next fill.
+struct [[gnu::packed]] FindData {
+    unsigned char reserved[21];
+    unsigned char attribute;
+    std::uint16_t time;
+    std::uint16_t date;
+    std::uint32_t size;
+    char name[13];
+};
+
+constexpr std::uint16_t normal_files = 0x00; // read-only files included, hidden ones not
+
+FindData find_data;
+
+void set_transfer_area(FindData *data)
+{
+    const std::uint16_t ax = 0x1A00;
+    asm volatile("int $0x21" : : "a"(ax), "d"(dos_offset(data)) : "memory");
+}
+
+bool find_first(const char *pattern)
+{
+    std::uint16_t ax = 0x4E00;
+    bool carry = false;
+    asm volatile("int $0x21"
+                 : "+a"(ax), "=@ccc"(carry)
+                 : "c"(normal_files), "d"(dos_offset(pattern))
+                 : "memory");
+    return !carry;
+}
+
+bool find_next()
+{
+    std::uint16_t ax = 0x4F00;
+    bool carry = false;
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry) : : "memory");
+    return !carry;
+}
+
+bool same_letter(char a, char b)
+{
+    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+}
+
+// Matches one [set] at pattern (just after the '['); sets *end past the ']'.
+// A set without its ']' is no set: false with *end unchanged.
+bool set_match(const char *pattern, char c, const char **end)
+{
+    const char *p = pattern;
+    const bool negated = *p == '!' || *p == '^';
+    if (negated)
+        ++p;
+    bool found = false;
+    bool first = true;
+    for (; *p != '\0' && (first || *p != ']'); ++p, first = false) {
+        const char low = *p;
+        char high = *p;
+        if (p[1] == '-' && p[2] != ']' && p[2] != '\0') {
+            high = p[2];
+            p += 2;
+        }
+        const int u = std::toupper(static_cast<unsigned char>(c));
+        if (u >= std::toupper(static_cast<unsigned char>(low)) &&
+            u <= std::toupper(static_cast<unsigned char>(high)))
+            found = true;
+    }
+    if (*p != ']')
+        return false;
+    *end = p + 1;
+    return found != negated;
+}
+
+const char *name_part(const char *path)
+{
+    const char *name = path;
+    for (const char *p = path; *p != '\0'; ++p) {
+        if (*p == '\\' || *p == '/' || *p == ':')
+            name = p + 1;
+    }
+    return name;
+}
+
+constexpr int name_length = 13;
+char found_names[most_arguments][name_length];
+int found_count;
+
+void sort_found_names(int *order)
+{
+    for (int i = 0; i < found_count; ++i)
+        order[i] = i;
+    for (int i = 1; i < found_count; ++i) {
+        const int moving = order[i];
+        int j = i;
+        for (; j > 0 && std::strcmp(found_names[order[j - 1]], found_names[moving]) > 0; --j)
+            order[j] = order[j - 1];
+        order[j] = moving;
+    }
+}
+
+void keep_found_name(const char *name)
+{
+    if (found_count == most_arguments) {
+        std::fprintf(stderr, "too many file names match\n");
+        std::exit(1);
+    }
+    std::strncpy(found_names[found_count], name, name_length - 1);
+    found_names[found_count][name_length - 1] = '\0';
+    ++found_count;
+}
+
+} // namespace
+
+bool has_wildcard(const char *word)
+{
+    for (; *word != '\0'; ++word) {
+        if (*word == '*' || *word == '?' || *word == '[')
+            return true;
+    }
+    return false;
+}
+
+bool wildcard_match(const char *pattern, const char *name)
+{
+    for (;; ++pattern, ++name) {
+        if (*pattern == '\0')
+            return *name == '\0';
+        if (*pattern == '*') {
+            for (const char *rest = name;; ++rest) {
+                if (wildcard_match(pattern + 1, rest))
+                    return true;
+                if (*rest == '\0')
+                    return false;
+            }
+        }
+        if (*name == '\0')
+            return false;
+        const char *after_set = nullptr;
+        if (*pattern == '[') {
+            const bool in_set = set_match(pattern + 1, *name, &after_set);
+            if (after_set != nullptr) {
+                if (!in_set)
+                    return false;
+                pattern = after_set - 1;
+                continue;
+            }
+        }
+        if (*pattern != '?' && !same_letter(*pattern, *name))
+            return false;
+    }
+}
+
+int add_matching_files(ArgumentList *list, const char *pattern)
+{
+    const char *name_pattern = name_part(pattern);
+    const unsigned folder_length = static_cast<unsigned>(name_pattern - pattern);
+    char path[300];
+    std::memcpy(path, pattern, folder_length);
+    std::strcpy(path + folder_length, "*.*");
+    set_transfer_area(&find_data);
+    found_count = 0;
+    for (bool found = find_first(path); found; found = find_next()) {
+        if (wildcard_match(name_pattern, find_data.name))
+            keep_found_name(find_data.name);
+    }
+    int order[most_arguments];
+    sort_found_names(order);
+    for (int i = 0; i < found_count; ++i) {
+        std::strcpy(path + folder_length, found_names[order[i]]);
+        add_argument(list, path, static_cast<unsigned>(std::strlen(path)));
+    }
+    return found_count;
+}

@@ -1,0 +1,65 @@
+#include "eeprom_file.h"
+
+#include <cctype>
+#include <cstdio>
+
+namespace {
+
+int hex_digit(int c)
+{
+    if (std::isdigit(c))
+        return c - '0';
+    if (std::isxdigit(c))
+        return std::toupper(c) - 'A' + 10;
+    return -1;
+}
+
+// The next token of the file: 0 at the end, 1 for a byte, -1 for anything
+// that is not two hexadecimal digits.
+int next_byte(std::FILE *file, std::uint8_t *byte)
+{
+    int c = std::getc(file);
+    while (c != EOF && std::isspace(c))
+        c = std::getc(file);
+    if (c == EOF)
+        return 0;
+    const int high = hex_digit(c);
+    const int low = hex_digit(std::getc(file));
+    const int after = std::getc(file);
+    if (high < 0 || low < 0 || (after != EOF && !std::isspace(after)))
+        return -1;
+    *byte = static_cast<std::uint8_t>(high << 4 | low);
+    return 1;
+}
+
+} // namespace
+
+EepromFileStatus read_eeprom_file(const char *name, EepromImage *image)
+{
+    std::FILE *file = std::fopen(name, "r");
+    if (file == nullptr)
+        return eeprom_file_cannot_open;
+    image->size = 0;
+    std::uint8_t byte = 0;
+    int got = 0;
+    while ((got = next_byte(file, &byte)) == 1 && image->size < sizeof image->bytes)
+        image->bytes[image->size++] = byte;
+    const bool read_failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (read_failed)
+        return eeprom_file_cannot_open;
+    if (got != 0 || (image->size != 128 && image->size != 256))
+        return eeprom_file_bad;
+    return eeprom_file_ok;
+}
+
+int write_eeprom_file(const char *name, const std::uint8_t *bytes, unsigned size)
+{
+    std::FILE *file = std::fopen(name, "w");
+    if (file == nullptr)
+        return 1;
+    for (unsigned i = 0; i < size; ++i)
+        std::fprintf(file, "%02X%s", bytes[i], i % 16 == 15 ? "\n" : " ");
+    const bool write_failed = std::ferror(file) != 0;
+    return std::fclose(file) != 0 || write_failed ? 1 : 0;
+}

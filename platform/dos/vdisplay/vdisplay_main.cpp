@@ -1,0 +1,106 @@
+// VDISPLAY: a resident virtual display for DOS.
+//
+//   VDISPLAY FILE     puts an EEPROM holding the file's 128 or 256 bytes on
+//                     output 0 and stays resident (a resident copy takes the
+//                     new bytes instead);
+//   VDISPLAY /S FILE  writes the resident EEPROM's bytes to FILE.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "argument_list.h"
+#include "dos_calls.h"
+#include "eeprom_file.h"
+#include "pit_clock.h"
+#include "resident.h"
+#include "virtual_output.h"
+
+const char dos_program_name[] = "VDISPLAY";
+
+extern "C" char __image_end[];
+
+namespace {
+
+constexpr std::uint16_t psp_environment = 0x2C;
+
+int usage()
+{
+    std::printf("use: VDISPLAY FILE     put the EEPROM bytes of FILE on output 0 (resident)\n"
+                "     VDISPLAY /S FILE  save the resident EEPROM to FILE\n");
+    return 1;
+}
+
+void free_environment()
+{
+    const std::uint16_t segment = *reinterpret_cast<const std::uint16_t *>(psp_environment);
+    if (segment == 0)
+        return;
+    std::uint16_t ax = 0x4900;
+    asm volatile("pushw %%es\n\tmovw %w1, %%es\n\tint $0x21\n\tpopw %%es"
+                 : "+a"(ax)
+                 : "r"(segment)
+                 : "cc", "memory");
+}
+
+// Ends the program and keeps its image (code, data and the resident stack).
+[[noreturn]] void stay_resident()
+{
+    std::fflush(stdout);
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(__image_end);
+    const std::uint16_t paragraphs = static_cast<std::uint16_t>((end + 15) / 16);
+    asm volatile("int $0x21" : : "a"(std::uint16_t{0x3100}), "d"(paragraphs));
+    __builtin_unreachable();
+}
+
+int load(const char *name)
+{
+    static EepromImage image;
+    switch (read_eeprom_file(name, &image)) {
+    case eeprom_file_cannot_open:
+        std::printf("VDISPLAY: cannot read %s\n", name);
+        return 1;
+    case eeprom_file_bad:
+        std::printf("VDISPLAY: %s does not hold 128 or 256 hexadecimal bytes\n", name);
+        return 1;
+    case eeprom_file_ok:
+        break;
+    }
+    if (resident_segment() != 0) {
+        if (resident_load({image.bytes, image.size}) != 0)
+            return 1;
+        std::printf("VDISPLAY: output 0 holds %s\n", name);
+        return 0;
+    }
+    output_load({image.bytes, image.size});
+    PitClock::start();
+    resident_install();
+    std::printf("VDISPLAY: output 0 holds %s; resident\n", name);
+    free_environment();
+    stay_resident();
+}
+
+int save(const char *name)
+{
+    static std::uint8_t bytes[256];
+    if (resident_segment() == 0) {
+        std::printf("VDISPLAY: not resident\n");
+        return 1;
+    }
+    const unsigned size = resident_save(bytes);
+    if (write_eeprom_file(name, bytes, size) != 0) {
+        std::printf("VDISPLAY: cannot write %s\n", name);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && argv[1][0] != '/')
+        return load(argv[1]);
+    if (argc == 3 && (std::strcmp(argv[1], "/S") == 0 || std::strcmp(argv[1], "/s") == 0))
+        return save(argv[2]);
+    return usage();
+}
