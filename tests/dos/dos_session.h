@@ -1,0 +1,71 @@
+// Runs DDCEDID.COM and VDISPLAY.COM in DOSBox, many cases in one session,
+// and ddcedid-sim on the same EEPROM and files for comparison.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+
+using Bytes = std::vector<int>;
+
+struct DosCase {
+    std::string name;               // at most 8 letters and digits: the case's DOS file names
+    Bytes eeprom;                   // output 0 before the run; empty: no virtual display at all
+    std::string command_line;       // typed after DDCEDID at the DOS prompt
+    std::vector<std::string> words; // the arguments the DOS start-up should make of it
+};
+
+struct DosOutcome {
+    std::string out;  // DDCEDID's standard output as written, CR LF line ends
+    int status = -1;  // its ERRORLEVEL, -1 when none was recorded
+    Bytes eeprom;     // output 0 afterwards, as VDISPLAY /S saved it
+    std::string vdisplay_messages;
+};
+
+struct SimOutcome {
+    std::string out;
+    int status = -1;
+    Bytes eeprom;
+};
+
+class DosSession {
+public:
+    // A fresh folder holding DDCEDID.COM and VDISPLAY.COM.
+    DosSession();
+    // Removes the folder unless keep() was called.
+    ~DosSession();
+    void keep() { keep_ = true; }
+
+    const std::string &dir() const { return dir_; }
+    void write_file(const std::string &name, const std::string &content) const;
+
+    // Runs the cases in order in one DOSBox session (the first case with an
+    // EEPROM makes VDISPLAY resident); returns the session's wall time in
+    // seconds, or a negative value when DOSBox failed.
+    double run(const std::vector<DosCase> &cases);
+
+    DosOutcome outcome(const DosCase &c) const;
+
+    // ddcedid-sim with the case's words on a virtual display (virtual clock)
+    // whose output 0 holds the case's EEPROM, in the same folder; with no
+    // EEPROM, a display whose capability query fails.
+    SimOutcome reference(const DosCase &c) const;
+
+    std::string dosbox_output;
+
+private:
+    std::string read_file(const std::string &name) const;
+    std::string batch_lines(const DosCase &c, int index) const;
+
+    std::string dir_;
+    bool keep_ = false;
+};
+
+// Bytes as EDID text: "%02X " each.
+std::string hex_text(const Bytes &bytes);
+Bytes parse_hex(const std::string &text);
+
+// Text with every CR LF turned into LF; false in *all_crlf when some LF had
+// no CR before it or a CR stood alone.
+std::string from_dos_text(const std::string &text, bool *all_crlf);
