@@ -128,13 +128,13 @@ void put_number(FormatSink *sink, const Spec &spec, unsigned long magnitude, boo
                           : (spec.conversion == 'x' || spec.conversion == 'X' ||
                              spec.conversion == 'p') ? 16u : 10u;
     const char *digit_text = spec.conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
-    char digits[16];
+    char digits[24];
     int n = 0;
     for (unsigned long v = magnitude; v != 0; v /= base)
         digits[n++] = digit_text[v % base];
     if (magnitude == 0 && spec.precision != 0)
         digits[n++] = '0';
-    char reversed[16];
+    char reversed[24];
     for (int i = 0; i < n; ++i)
         reversed[i] = digits[n - 1 - i];
     const char *prefix = "";

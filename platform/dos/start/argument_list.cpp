@@ -59,6 +59,10 @@ void add_words(ArgumentList *list, const char *text, unsigned size, bool expand_
     static CommandWord word;
     unsigned at = 0;
     while (next_command_word(text, size, &at, &word)) {
+        if (word.cut) {
+            std::fprintf(stderr, "argument too long: %.40s...\n", word.text);
+            std::exit(1);
+        }
         if (expand_files && !word.quoted && word.text[0] == '@')
             add_response_file(list, word);
         else

@@ -19,6 +19,7 @@ bool next_command_word(const char *text, unsigned size, unsigned *at, CommandWor
     }
     word->length = 0;
     word->quoted = false;
+    word->cut = false;
     bool in_quotes = false;
     for (; i < size && (in_quotes || !is_blank(text[i])); ++i) {
         if (text[i] == '"') {
@@ -26,6 +27,8 @@ bool next_command_word(const char *text, unsigned size, unsigned *at, CommandWor
             word->quoted = true;
         } else if (word->length + 1 < sizeof word->text) {
             word->text[word->length++] = text[i];
+        } else {
+            word->cut = true;
         }
     }
     word->text[word->length] = '\0';

@@ -6,11 +6,6 @@
 // True when the word holds *, ? or [.
 bool has_wildcard(const char *word);
 
-// Matches a file name against a pattern: * any run of characters, ? one
-// character, [set] one of a set (ranges a-z, a leading ! or ^ negates); case
-// is ignored, as DOS file names have none.
-bool wildcard_match(const char *pattern, const char *name);
-
 // Adds the names of the files the pattern matches, in sorted order, each with
 // the pattern's drive and folder part; returns how many were added.
 int add_matching_files(ArgumentList *list, const char *pattern);
