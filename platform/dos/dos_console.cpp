@@ -94,6 +94,18 @@ void write_error_text(const char *text, int length)
 
 } // namespace
 
+// DOS hands every program its standard handles and has no signals.
+void console_begin_run() {}
+
+// A short write (a full disk) or a failed one marks standard output in error.
+int console_finish_output()
+{
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0)
+        return 0;
+    std::fprintf(stderr, "standard output could not be written\n");
+    return 1;
+}
+
 void console_hold_interrupts()
 {
     if (interrupts_held)
