@@ -28,18 +28,18 @@ bool is_display_descriptor(const std::uint8_t *d, std::uint8_t tag)
 
 // The descriptor text: up to the line feed, trailing blanks dropped, and any
 // byte a terminal would not show as one character replaced by '?'.
-std::string descriptor_text(const std::uint8_t *d)
+void descriptor_text(const std::uint8_t *d, char text[descriptor_text_length + 1])
 {
-    std::string text;
+    std::size_t length = 0;
     for (std::size_t i = 0; i < descriptor_text_length; ++i) {
         const std::uint8_t c = d[descriptor_text_offset + i];
         if (c == 0x0A)
             break;
-        text += (c >= 0x20 && c <= 0x7E) ? static_cast<char>(c) : '?';
+        text[length++] = (c >= 0x20 && c <= 0x7E) ? static_cast<char>(c) : '?';
     }
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
-    return text;
+    while (length > 0 && text[length - 1] == ' ')
+        --length;
+    text[length] = '\0';
 }
 
 bool sums_to_zero(const std::uint8_t *bytes)
@@ -63,7 +63,7 @@ void edid_manufacturer_id(std::uint8_t high, std::uint8_t low, char letters[4])
 
 EdidSummary edid_summarise(const std::uint8_t *bytes, std::size_t length)
 {
-    EdidSummary summary{false, "???", 0, 0, false, {}, false};
+    EdidSummary summary{false, "???", 0, 0, false, "", false};
     if (length < block_length)
         return summary;
     summary.complete = true;
@@ -76,27 +76,26 @@ EdidSummary edid_summarise(const std::uint8_t *bytes, std::size_t length)
         const std::uint8_t *d = bytes + first_descriptor + static_cast<std::size_t>(i) * descriptor_length;
         if (is_display_descriptor(d, monitor_name_tag)) {
             summary.has_name = true;
-            summary.name = descriptor_text(d);
+            descriptor_text(d, summary.name);
         }
     }
     summary.checksum_ok = sums_to_zero(bytes);
     return summary;
 }
 
-std::string edid_summary_text(const std::uint8_t *bytes, std::size_t length)
+void edid_summary_text(const std::uint8_t *bytes, std::size_t length, char *text, std::size_t size)
 {
-    if (length == 0)
-        return "no EDID";
-    char text[96];
+    if (length == 0) {
+        std::snprintf(text, size, "no EDID");
+        return;
+    }
     if (length < block_length) {
-        std::snprintf(text, sizeof text, "short EDID of %zu bytes", length);
-        return text;
+        std::snprintf(text, size, "short EDID of %lu bytes", static_cast<unsigned long>(length));
+        return;
     }
     const EdidSummary s = edid_summarise(bytes, length);
-    std::snprintf(text, sizeof text, "%s model %u serial %lu ", s.manufacturer,
-                  static_cast<unsigned>(s.product), static_cast<unsigned long>(s.serial));
-    std::string line = text;
-    line += s.has_name ? "name \"" + s.name + "\"" : std::string("no name");
-    line += s.checksum_ok ? " checksum ok" : " checksum bad";
-    return line;
+    std::snprintf(text, size, "%s model %u serial %lu %s%s%s %s", s.manufacturer,
+                  static_cast<unsigned>(s.product), static_cast<unsigned long>(s.serial),
+                  s.has_name ? "name \"" : "no name", s.name, s.has_name ? "\"" : "",
+                  s.checksum_ok ? "checksum ok" : "checksum bad");
 }

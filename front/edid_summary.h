@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
 struct EdidSummary {
     bool complete;              // 128 bytes or more were given; nothing else is set otherwise
@@ -14,7 +13,7 @@ struct EdidSummary {
     std::uint16_t product;      // bytes 10-11, little-endian
     std::uint32_t serial;       // bytes 12-15, little-endian
     bool has_name;              // a monitor name descriptor (FCh) is present
-    std::string name;           // its text up to the line feed, trailing blanks dropped
+    char name[14];              // its text up to the line feed, trailing blanks dropped
     bool checksum_ok;           // the 128 bytes add up to 0 modulo 256
 };
 
@@ -26,6 +25,10 @@ EdidSummary edid_summarise(const std::uint8_t *bytes, std::size_t length);
 // five bits a letter, 1 = 'A'); a letter code of 0 or above 26 gives '?'.
 void edid_manufacturer_id(std::uint8_t high, std::uint8_t low, char letters[4]);
 
-// "ZQX model 6419 serial 66051 name \"Quill 19A\" checksum ok", or
-// "no EDID" for no bytes, "short EDID of N bytes" for fewer than 128.
-std::string edid_summary_text(const std::uint8_t *bytes, std::size_t length);
+// Writes "ZQX model 6419 serial 66051 name \"Quill 19A\" checksum ok", or
+// "no EDID" for no bytes, "short EDID of N bytes" for fewer than 128, into
+// text (cut to size, always ended).
+void edid_summary_text(const std::uint8_t *bytes, std::size_t length, char *text, std::size_t size);
+
+// Room for the longest summary and its end.
+constexpr std::size_t edid_summary_size = 96;

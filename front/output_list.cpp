@@ -1,7 +1,6 @@
 #include "output_list.h"
 
 #include <cstdio>
-#include <vector>
 
 #include "edid_summary.h"
 
@@ -19,19 +18,21 @@ const char *state_text(OutputState state)
 
 } // namespace
 
-std::string output_line(const PlatformOutput &output)
+void output_line(const PlatformOutput &output, char *line, std::size_t size)
 {
-    return "-m " + std::to_string(output.number) + ": " + output.connector + " " + output.adapter +
-           " " + state_text(output.state) + " " +
-           edid_summary_text(output.edid.data(), output.edid.size());
+    char summary[edid_summary_size];
+    // The summary reads the base block only, which edid holds whenever the
+    // whole length says there is one.
+    edid_summary_text(output.edid, output.edid_length, summary, sizeof summary);
+    std::snprintf(line, size, "-m %u: %s %s %s %s", output.number, output.connector, output.adapter,
+                  state_text(output.state), summary);
 }
 
 int list_outputs()
 {
-    std::vector<PlatformOutput> outputs;
-    if (platform_list_outputs(&outputs) != 0)
-        return 1;
-    for (const PlatformOutput &output : outputs)
-        std::printf("%s\n", output_line(output).c_str());
-    return 0;
+    return platform_list_outputs([](const PlatformOutput *output) {
+        char line[sizeof output->connector + sizeof output->adapter + edid_summary_size + 48];
+        output_line(*output, line, sizeof line);
+        std::printf("%s\n", line);
+    });
 }

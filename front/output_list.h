@@ -2,12 +2,13 @@
 // system already knows about each output; no bus is touched.
 #pragma once
 
-#include <string>
+#include <cstddef>
 
 #include "platform.h"
 
-// "-m 0: card0-VGA-1 i2c-5 connected ZQX model 6419 serial 66051 name \"Quill 19A\" checksum ok"
-std::string output_line(const PlatformOutput &output);
+// Writes "-m 0: card0-VGA-1 i2c-5 connected ZQX model 6419 serial 66051 name
+// \"Quill 19A\" checksum ok" into line (cut to size, always ended).
+void output_line(const PlatformOutput &output, char *line, std::size_t size);
 
 // Prints the lines. Returns 0, or 1 when the outputs could not be listed
 // (the backend has said why on standard error).

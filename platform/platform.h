@@ -7,9 +7,8 @@
 // them (as stubs where it has no use for them).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <string>
-#include <vector>
 
 // Register image of one video BIOS serial control call (int 10h, AX = 4F15h).
 struct SciRequest {
@@ -62,18 +61,20 @@ enum class OutputState { connected, disconnected, unknown };
 
 // One display output as the system knows it without touching its bus.
 struct PlatformOutput {
-    unsigned number;                 // the -m number that selects it
-    std::string connector;           // "card0-HDMI-A-1"
-    std::string adapter;             // "i2c-5"
+    unsigned number;           // the -m number that selects it
+    char connector[64];        // "card0-HDMI-A-1", cut to fit
+    char adapter[32];          // "i2c-5", cut to fit
     OutputState state;
-    std::vector<std::uint8_t> edid;  // the EDID the system holds for it; empty if none
+    std::size_t edid_length;   // bytes of EDID the system holds for it; 0 if none
+    std::uint8_t edid[256];    // the first of them: a base block and one extension
 };
 
-// Fills *outputs with every output in -m order, making no serial control
-// call. Returns 0 (an empty list when there is no output), or nonzero after
+// Hands each output in -m order to show, making no serial control call.
+// Returns 0 (show not called when there is no output), or nonzero after
 // printing one line on standard error. A backend that cannot list its
 // outputs (no system view of them besides the bus) prints so and returns 1.
-int platform_list_outputs(std::vector<PlatformOutput> *outputs);
+using PlatformOutputShow = void (*)(const PlatformOutput *output);
+int platform_list_outputs(PlatformOutputShow show);
 
 // Asks for the fast bus before the channel is opened: on a bus that an
 // adapter clocks by itself the waits that only pace line operations are

@@ -72,9 +72,13 @@ int platform_end()
     return 0;
 }
 
-int platform_list_outputs(std::vector<PlatformOutput> *outputs)
+int platform_list_outputs(PlatformOutputShow show)
 {
-    return list_drm_outputs(drm_class_folder, error_log(), outputs);
+    std::vector<ListedOutput> outputs;
+    if (list_drm_outputs(drm_class_folder, error_log(), &outputs) != 0)
+        return 1;
+    show_listed_outputs(outputs, show);
+    return 0;
 }
 
 int platform_fast_bus()

@@ -30,7 +30,7 @@ std::vector<std::uint8_t> connector_edid(const std::filesystem::path &connector)
 }
 
 int list_drm_outputs(const std::filesystem::path &drm_folder, OsErrorLog &log,
-                     std::vector<PlatformOutput> *outputs)
+                     std::vector<ListedOutput> *outputs)
 {
     const ConnectorList list = discover_ddc_connectors(drm_folder);
     if (list.error != 0) {
@@ -42,7 +42,7 @@ int list_drm_outputs(const std::filesystem::path &drm_folder, OsErrorLog &log,
     unsigned number = 0;
     for (const DdcConnector &c : list.connectors) {
         const std::filesystem::path folder = drm_folder / c.name;
-        outputs->push_back(PlatformOutput{number++, c.name, "i2c-" + std::to_string(c.adapter),
+        outputs->push_back(ListedOutput{number++, c.name, "i2c-" + std::to_string(c.adapter),
                                           connector_state(folder), connector_edid(folder)});
     }
     return 0;

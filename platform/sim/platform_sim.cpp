@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "control_escape.h"
+#include "listed_output.h"
 #include "platform.h"
 #include "virtual_display.h"
 
@@ -48,15 +49,17 @@ int platform_end() { return virtual_display::finish(); }
 
 // Output N is connector virtual-N on adapter port-N; an output without an
 // EEPROM behind its lines is a connector with nothing plugged in.
-int platform_list_outputs(std::vector<PlatformOutput> *outputs)
+int platform_list_outputs(PlatformOutputShow show)
 {
+    std::vector<ListedOutput> outputs;
     for (const std::uint16_t port : virtual_display::ports()) {
         const auto image = virtual_display::eeprom(port);
         const std::string number = std::to_string(port);
-        outputs->push_back(PlatformOutput{port, "virtual-" + number, "port-" + number,
-                                          image ? OutputState::connected : OutputState::disconnected,
-                                          image ? *image : std::vector<std::uint8_t>{}});
+        outputs.push_back(ListedOutput{port, "virtual-" + number, "port-" + number,
+                                       image ? OutputState::connected : OutputState::disconnected,
+                                       image ? *image : std::vector<std::uint8_t>{}});
     }
+    show_listed_outputs(outputs, show);
     return 0;
 }
 

@@ -35,7 +35,9 @@ void fix_checksum(Bytes &b)
 
 std::string text(const Bytes &b)
 {
-    return edid_summary_text(b.data(), b.size());
+    char summary[edid_summary_size];
+    edid_summary_text(b.data(), b.size(), summary, sizeof summary);
+    return summary;
 }
 
 TEST(EdidSummary, TheSampleMonitors)

@@ -67,7 +67,7 @@ TEST_F(Listing, EachDdcConnectorWithItsStatusAndEdidInOutputOrder)
     fs::create_directories(drm / "card0-eDP-1");   // no ddc link: no output
     std::ofstream(drm / "card0-eDP-1" / "status") << "connected\n";
 
-    std::vector<PlatformOutput> outputs;
+    std::vector<ListedOutput> outputs;
     ASSERT_EQ(list_drm_outputs(drm, log, &outputs), 0);
     EXPECT_EQ(err.str(), "");
     struct Want {
@@ -95,7 +95,7 @@ TEST_F(Listing, EachDdcConnectorWithItsStatusAndEdidInOutputOrder)
 TEST_F(Listing, AnEdidLargerThanAnyRealOneIsCut)
 {
     connector("card0-VGA-1", 5, "connected\n", std::string(max_edid_bytes + 100, '\x11'));
-    std::vector<PlatformOutput> outputs;
+    std::vector<ListedOutput> outputs;
     ASSERT_EQ(list_drm_outputs(drm, log, &outputs), 0);
     ASSERT_EQ(outputs.size(), 1u);
     EXPECT_EQ(outputs[0].edid.size(), max_edid_bytes);
@@ -103,7 +103,7 @@ TEST_F(Listing, AnEdidLargerThanAnyRealOneIsCut)
 
 TEST_F(Listing, NoConnectorIsAnEmptyListWithANote)
 {
-    std::vector<PlatformOutput> outputs;
+    std::vector<ListedOutput> outputs;
     EXPECT_EQ(list_drm_outputs(drm, log, &outputs), 0);
     EXPECT_TRUE(outputs.empty());
     EXPECT_EQ(err.str(), drm.string() + ": no display connector with a DDC bus\n");
@@ -111,7 +111,7 @@ TEST_F(Listing, NoConnectorIsAnEmptyListWithANote)
 
 TEST_F(Listing, AFolderThatCannotBeReadFailsTheListing)
 {
-    std::vector<PlatformOutput> outputs;
+    std::vector<ListedOutput> outputs;
     EXPECT_EQ(list_drm_outputs(root / "nonexistent", log, &outputs), 1);
     EXPECT_TRUE(outputs.empty());
     EXPECT_EQ(err.str(), (root / "nonexistent").string() + ": No such file or directory\n");

@@ -26,7 +26,7 @@ int platform_end()
     return 0;
 }
 
-int platform_list_outputs(std::vector<PlatformOutput> *)
+int platform_list_outputs(PlatformOutputShow)
 {
     return 0;
 }
