@@ -1,6 +1,7 @@
 // The seam on DOS: the video BIOS serial control services through int 10h
 // and the PC BIOS wait through int 15h, both called directly from real mode.
 #include <cstdint>
+#include <cstdio>
 
 #include "argument_list.h"
 #include "platform.h"
@@ -48,6 +49,17 @@ void wait_ms(unsigned n)
                  : "cc", "memory");
 }
 
-int platform_begin() { return 0; }
+int platform_begin(int, char **) { return 0; }
 
-void platform_end() {}
+int platform_end() { return 0; }
+
+// DOS keeps no list of the video BIOS's outputs: only the serial control
+// service knows them, and asking it means taking a bus.
+int platform_list_outputs(PlatformOutputShow)
+{
+    std::fprintf(stderr, "%s: this system cannot list its outputs; -m 0 is the first one\n", dos_program_name);
+    return 1;
+}
+
+// No fast bus: the program itself clocks the lines through the video BIOS.
+int platform_fast_bus() { return 1; }
