@@ -30,54 +30,17 @@ namespace {
 constexpr std::uint8_t ctrl_c_vector = 0x23;
 constexpr std::uint8_t ctrl_break_vector = 0x1B;
 
-struct FarPointer {
-    std::uint16_t offset;
-    std::uint16_t segment;
-};
-
 bool interrupts_held = false;
-FarPointer ctrl_c_before;
-FarPointer ctrl_break_before;
-
-FarPointer get_vector(std::uint8_t vector)
-{
-    std::uint16_t ax = static_cast<std::uint16_t>(0x3500 | vector);
-    std::uint16_t bx = 0;
-    std::uint16_t es = 0;
-    asm volatile("pushw %%es\n\t"
-                 "int $0x21\n\t"
-                 "movw %%es, %w2\n\t"
-                 "popw %%es"
-                 : "+a"(ax), "=b"(bx), "=r"(es));
-    return {bx, es};
-}
-
-void set_vector(std::uint8_t vector, FarPointer handler)
-{
-    const std::uint16_t ax = static_cast<std::uint16_t>(0x2500 | vector);
-    asm volatile("pushw %%ds\n\t"
-                 "movw %w2, %%ds\n\t"
-                 "int $0x21\n\t"
-                 "popw %%ds"
-                 :
-                 : "a"(ax), "d"(handler.offset), "r"(handler.segment)
-                 : "memory");
-}
-
-std::uint16_t code_segment()
-{
-    std::uint16_t cs = 0;
-    asm("movw %%cs, %w0" : "=r"(cs));
-    return cs;
-}
+DosFarPointer ctrl_c_before;
+DosFarPointer ctrl_break_before;
 
 void restore_vectors()
 {
     if (!interrupts_held)
         return;
     interrupts_held = false;
-    set_vector(ctrl_c_vector, ctrl_c_before);
-    set_vector(ctrl_break_vector, ctrl_break_before);
+    dos_set_vector(ctrl_c_vector, ctrl_c_before);
+    dos_set_vector(ctrl_break_vector, ctrl_break_before);
 }
 
 // The BIOS keeps int 1Bh after the program ends: it must be put back on
@@ -114,12 +77,12 @@ void console_hold_interrupts()
         std::atexit(restore_vectors);
         restore_registered = true;
     }
-    ctrl_c_before = get_vector(ctrl_c_vector);
-    ctrl_break_before = get_vector(ctrl_break_vector);
-    const FarPointer handler{dos_offset(reinterpret_cast<const void *>(dos_break_handler)),
-                             code_segment()};
-    set_vector(ctrl_c_vector, handler);
-    set_vector(ctrl_break_vector, handler);
+    ctrl_c_before = dos_get_vector(ctrl_c_vector);
+    ctrl_break_before = dos_get_vector(ctrl_break_vector);
+    const DosFarPointer handler{dos_offset(reinterpret_cast<const void *>(dos_break_handler)),
+                             dos_code_segment()};
+    dos_set_vector(ctrl_c_vector, handler);
+    dos_set_vector(ctrl_break_vector, handler);
     interrupts_held = true;
 }
 

@@ -9,12 +9,12 @@
 
 namespace {
 
-constexpr double read_waits_s = 2.597;
+constexpr double read_waits_s = default_read_wait_ms / 1000.0;
 
 Bytes some_block()
 {
     Bytes b(128, 0x5A);
-    for (int i = 0; i < 8; ++i)
+    for (std::size_t i = 0; i < 8; ++i)
         b[i] = i == 0 || i == 7 ? 0x00 : 0xFF;
     return b;
 }

@@ -18,10 +18,10 @@ Bytes edid_block(int variant)
     Bytes b = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x6B, 0x38, 0x21, 0x43,
                0x10 + variant, 0, 0, 0, 12, 0x22, 0x01, 0x04, 0xA5, 53, 30, 0x78, 0x3A};
     b.resize(128, 0x01);
-    for (int i = 54; i < 127; ++i)
-        b[i] = (i * 7 + variant) & 0xFF;
+    for (std::size_t i = 54; i < 127; ++i)
+        b[i] = static_cast<std::uint8_t>((static_cast<int>(i) * 7 + variant) & 0xFF);
     int sum = 0;
-    for (int i = 0; i < 127; ++i)
+    for (std::size_t i = 0; i < 127; ++i)
         sum += b[i];
     b[127] = (256 - sum % 256) % 256;
     return b;
@@ -34,7 +34,7 @@ const Bytes other = edid_block(1);
 Bytes headerless()
 {
     Bytes b = good;
-    for (int i = 0; i < 8; ++i)
+    for (std::size_t i = 0; i < 8; ++i)
         b[i] = 0;
     return b;
 }

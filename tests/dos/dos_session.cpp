@@ -10,17 +10,6 @@
 
 namespace fs = std::filesystem;
 
-std::string hex_text(const Bytes &bytes)
-{
-    std::string text;
-    char token[4];
-    for (const int value : bytes) {
-        std::snprintf(token, sizeof token, "%02X ", static_cast<unsigned>(value) & 0xFFu);
-        text += token;
-    }
-    return text;
-}
-
 Bytes parse_hex(const std::string &text)
 {
     std::istringstream in(text);

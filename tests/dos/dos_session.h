@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "expected_output.h"
 #include "program_runner.h"
 
 using Bytes = std::vector<int>;
@@ -62,8 +63,7 @@ private:
     bool keep_ = false;
 };
 
-// Bytes as EDID text: "%02X " each.
-std::string hex_text(const Bytes &bytes);
+// The bytes of EDID text (the tokens' values).
 Bytes parse_hex(const std::string &text);
 
 // Text with every CR LF turned into LF; false in *all_crlf when some LF had

@@ -75,3 +75,35 @@ void dos_terminate(std::uint8_t status)
     asm volatile("int $0x21" : : "a"(ax));
     __builtin_unreachable();
 }
+
+DosFarPointer dos_get_vector(std::uint8_t vector)
+{
+    std::uint16_t ax = static_cast<std::uint16_t>(0x3500 | vector);
+    std::uint16_t bx = 0;
+    std::uint16_t es = 0;
+    asm volatile("pushw %%es\n\t"
+                 "int $0x21\n\t"
+                 "movw %%es, %w2\n\t"
+                 "popw %%es"
+                 : "+a"(ax), "=b"(bx), "=r"(es));
+    return {bx, es};
+}
+
+void dos_set_vector(std::uint8_t vector, DosFarPointer handler)
+{
+    const std::uint16_t ax = static_cast<std::uint16_t>(0x2500 | vector);
+    asm volatile("pushw %%ds\n\t"
+                 "movw %w2, %%ds\n\t"
+                 "int $0x21\n\t"
+                 "popw %%ds"
+                 :
+                 : "a"(ax), "d"(handler.offset), "r"(handler.segment)
+                 : "memory");
+}
+
+std::uint16_t dos_code_segment()
+{
+    std::uint16_t cs = 0;
+    asm("movw %%cs, %w0" : "=r"(cs));
+    return cs;
+}

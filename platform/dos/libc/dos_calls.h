@@ -32,3 +32,17 @@ constexpr std::uint16_t dos_info_console_out = 0x02;
 bool dos_is_console(std::uint16_t handle);
 
 [[noreturn]] void dos_terminate(std::uint8_t status);
+
+// A real-mode address as an interrupt vector holds it.
+struct DosFarPointer {
+    std::uint16_t offset;
+    std::uint16_t segment;
+};
+
+// The handler an interrupt vector names (int 21h AH=35h), and setting it
+// (AH=25h).
+DosFarPointer dos_get_vector(std::uint8_t vector);
+void dos_set_vector(std::uint8_t vector, DosFarPointer handler);
+
+// The program's own segment, for handlers inside it.
+std::uint16_t dos_code_segment();

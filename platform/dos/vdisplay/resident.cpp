@@ -9,10 +9,6 @@
 
 namespace {
 
-struct FarPointer {
-    std::uint16_t offset;
-    std::uint16_t segment;
-};
 
 // The caller's registers as the entry code saved them on the resident stack.
 struct ResidentFrame {
@@ -32,8 +28,8 @@ static_assert(sizeof(ResidentFrame) == 36, "the frame is what PUSHAD, PUSH DS, P
 } // namespace
 
 extern "C" {
-FarPointer vd_previous_int10;
-FarPointer vd_previous_int2f;
+DosFarPointer vd_previous_int10;
+DosFarPointer vd_previous_int2f;
 std::uint8_t vd_kind;  // 0: int 10h, 1: int 2Fh
 std::uint8_t vd_chain; // nonzero: the call goes on to the previous handler
 void vd_int10_entry();
@@ -167,26 +163,9 @@ void serve_multiplex(ResidentFrame *frame)
     }
 }
 
-FarPointer get_vector(std::uint8_t vector)
-{
-    std::uint16_t ax = static_cast<std::uint16_t>(0x3500 | vector);
-    std::uint16_t bx = 0;
-    std::uint16_t es = 0;
-    asm volatile("pushw %%es\n\t"
-                 "int $0x21\n\t"
-                 "movw %%es, %w2\n\t"
-                 "popw %%es"
-                 : "+a"(ax), "=b"(bx), "=r"(es));
-    return {bx, es};
-}
-
 void set_vector(std::uint8_t vector, void (*handler)())
 {
-    const std::uint16_t ax = static_cast<std::uint16_t>(0x2500 | vector);
-    asm volatile("int $0x21"
-                 :
-                 : "a"(ax), "d"(dos_offset(reinterpret_cast<const void *>(handler)))
-                 : "memory");
+    dos_set_vector(vector, {dos_offset(reinterpret_cast<const void *>(handler)), dos_code_segment()});
 }
 
 struct MultiplexResult {
@@ -219,8 +198,8 @@ extern "C" void vd_dispatch(ResidentFrame *frame)
 
 void resident_install()
 {
-    vd_previous_int10 = get_vector(video_vector);
-    vd_previous_int2f = get_vector(multiplex_vector);
+    vd_previous_int10 = dos_get_vector(video_vector);
+    vd_previous_int2f = dos_get_vector(multiplex_vector);
     set_vector(video_vector, vd_int10_entry);
     set_vector(multiplex_vector, vd_int2f_entry);
 }
