@@ -9,20 +9,17 @@
 
 #include "edid_commands.h"
 #include "fake_kernel.h"
+#include "service_on_fake_kernel.h"
 #include "linux_sci_service.h"
 #include "sci_bus.h"
 #include "test_seam.h"
 
 namespace {
 
-class Conversation : public ::testing::Test {
+class Conversation : public ::testing::Test, protected ServiceOnFakeKernel {
 protected:
-    ConnectorList outputs{{{"card0-DVI-D-1", 0, 4}, {"card0-VGA-1", 0, 3}}, 0};
-    FakeKernel kernel;
-    FakeOpener opener{kernel};
-    std::ostringstream err;
-    OsErrorLog log{err};
-    LinuxSciService service{[this] { return outputs; }, "/sys/class/drm", opener, log};
+    Conversation() : ServiceOnFakeKernel(ConnectorList{{{"card0-DVI-D-1", 0, 4}, {"card0-VGA-1", 0, 3}}, 0}) {}
+
 
     void SetUp() override
     {

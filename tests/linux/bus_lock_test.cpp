@@ -12,20 +12,17 @@
 
 #include "bus_lock.h"
 #include "fake_kernel.h"
+#include "service_on_fake_kernel.h"
 #include "linux_sci_service.h"
 #include "run.h"
 #include "test_seam.h"
 
 namespace {
 
-class BusLock : public ::testing::Test {
+class BusLock : public ::testing::Test, protected ServiceOnFakeKernel {
 protected:
-    ConnectorList outputs{{{"card0-VGA-1", 0, 3}}, 0};
-    FakeKernel kernel;
-    FakeOpener opener{kernel};
-    std::ostringstream err;
-    OsErrorLog log{err};
-    LinuxSciService service{[this] { return outputs; }, "/sys/class/drm", opener, log};
+    BusLock() : ServiceOnFakeKernel(ConnectorList{{{"card0-VGA-1", 0, 3}}, 0}) {}
+
     char node[32] = "/tmp/ddcedid_node_XXXXXX";
 
     void SetUp() override

@@ -11,6 +11,7 @@
 
 #include "edid_commands.h"
 #include "fake_kernel.h"
+#include "service_on_fake_kernel.h"
 #include "linux_sci_service.h"
 #include "sci_bus.h"
 #include "test_seam.h"
@@ -24,14 +25,10 @@ public:
     void pause_us(unsigned us) override { now += us; }
 };
 
-class FastBus : public ::testing::Test {
+class FastBus : public ::testing::Test, protected ServiceOnFakeKernel {
 protected:
-    ConnectorList outputs{{{"card0-VGA-1", 0, 3}}, 0};
-    FakeKernel kernel;
-    FakeOpener opener{kernel};
-    std::ostringstream err;
-    OsErrorLog log{err};
-    LinuxSciService service{[this] { return outputs; }, "/sys/class/drm", opener, log};
+    FastBus() : ServiceOnFakeKernel(ConnectorList{{{"card0-VGA-1", 0, 3}}, 0}) {}
+
     FakePollClock clock;
     std::int64_t write_cycle_us = 5000;
     std::int64_t busy_until = 0;
