@@ -11,11 +11,11 @@ constexpr int eeprom_write_address = 0xA0;
 constexpr int eeprom_read_address = 0xA1;
 constexpr unsigned pause_after_write_ms = 50;
 
-// START, A0h, offset 0, repeated START, A1h: the master is then reading.
-int begin_read_from_offset_zero()
+// START, A0h, the offset, repeated START, A1h: the master is then reading.
+int begin_read_from(int offset)
 {
     if (ddc_start_bit() != 0 || ddc_write_byte(eeprom_write_address) != 0 ||
-        ddc_write_byte(0x00) != 0 || ddc_start_bit() != 0 ||
+        ddc_write_byte(offset) != 0 || ddc_start_bit() != 0 ||
         ddc_write_byte(eeprom_read_address) != 0)
         return 1;
     return 0;
@@ -45,37 +45,46 @@ int write_one_byte(int offset, int value)
     return 0;
 }
 
-// Offsets 0 to count - 1 ascending, one transaction each.
-int write_bytes(const std::int32_t *values, int count, EdidWriteProgress progress)
+// Offsets first to first + count - 1 ascending, one transaction each.
+int write_bytes(int first, const std::int32_t *values, int count, EdidWriteProgress progress)
 {
     for (int i = 0; i < count; ++i) {
-        if (write_one_byte(i, values[i]) != 0)
+        if (write_one_byte(first + i, values[i]) != 0)
             return 1;
         if (progress != nullptr)
-            progress(i + 1);
+            progress(first + i + 1);
     }
     return 0;
 }
 
 } // namespace
 
-int edid_read_command(EdidBlock *block)
+int edid_read_block_at(EdidBlock *block, int offset)
 {
     // Priming transaction: its byte is discarded.
-    if (begin_read_from_offset_zero() != 0 || read_bytes_and_stop(nullptr, 1) != 0)
+    if (begin_read_from(offset) != 0 || read_bytes_and_stop(nullptr, 1) != 0)
         return 1;
-    if (begin_read_from_offset_zero() != 0 ||
-        read_bytes_and_stop(block->entries, edid_block_length) != 0)
+    if (begin_read_from(offset) != 0 || read_bytes_and_stop(block->entries, edid_block_length) != 0)
         return 1;
     return 0;
 }
 
+int edid_read_command(EdidBlock *block)
+{
+    return edid_read_block_at(block, 0x00);
+}
+
+int edid_write_block_at(const EdidBlock *block, int offset, EdidWriteProgress progress)
+{
+    return write_bytes(offset, block->entries, edid_block_length, progress);
+}
+
 int edid_write_command(const EdidBlock *block, EdidWriteProgress progress)
 {
-    return write_bytes(block->entries, edid_block_length, progress);
+    return edid_write_block_at(block, 0x00, progress);
 }
 
 int edid_patch_command(EdidWriteProgress progress)
 {
-    return write_bytes(edid_header, edid_header_length, progress);
+    return write_bytes(0x00, edid_header, edid_header_length, progress);
 }

@@ -7,17 +7,31 @@
 constexpr int edid_header_length = 8;
 extern const std::int32_t edid_header[edid_header_length];
 
-// Told the number of bytes written so far after each byte's transaction.
+// Told, after each byte's transaction, the offset just written plus one: the
+// number of bytes written so far by a run that writes upwards from offset 0.
 using EdidWriteProgress = void (*)(int bytes_written);
+
+// Where the extension block (the first of them, a CTA-861 block on HDMI
+// monitors) lies in a 256-byte EEPROM such as a 24C02. Further extension
+// blocks lie beyond offset FFh, in segments that the E-DDC segment pointer
+// (I2C address 60h) selects; these commands never reach them.
+constexpr int edid_extension_offset = 0x80;
 
 // Reads offsets 0 to 127 into block (after a priming one-byte read).
 // 0 = success, 1 = failure: the first start, byte (written or read) or stop
 // that fails ends the command; entries already read keep their new values.
 int edid_read_command(EdidBlock *block);
 
+// The same two transactions with `offset` (0 or 80h) as the word address of
+// both: the block transaction reads offsets offset to offset + 127.
+int edid_read_block_at(EdidBlock *block, int offset);
+
 // Writes all 128 entries (low 8 bits), one transaction and a 50 ms pause per
 // byte, offsets ascending. 0 = success, 1 = failure.
 int edid_write_command(const EdidBlock *block, EdidWriteProgress progress = nullptr);
+
+// As edid_write_command, to offsets `offset` to offset + 127 (0 or 80h).
+int edid_write_block_at(const EdidBlock *block, int offset, EdidWriteProgress progress = nullptr);
 
 // Writes the header 00 FF FF FF FF FF FF 00 to offsets 0 to 7 and nothing else.
 int edid_patch_command(EdidWriteProgress progress = nullptr);
