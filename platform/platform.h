@@ -4,7 +4,9 @@
 // control call and the millisecond wait. Each backend (the virtual display,
 // Linux i2c-dev, and on DOS the video BIOS through the DPMI host) provides
 // the four functions of the run below, and the two optional services after
-// them (as stubs where it has no use for them).
+// them (as stubs where it has no use for them). The two file functions at
+// the end are the system's, not the display's: one implementation serves
+// every POSIX backend, another DOS.
 #pragma once
 
 #include <cstddef>
@@ -82,3 +84,17 @@ int platform_list_outputs(PlatformOutputShow show);
 // Returns 0 when the backend switched, nonzero when it has no fast bus and
 // every wait stays as it is (a stub returns 1 and prints nothing).
 int platform_fast_bus();
+
+// ---------------------------------------------------------------------------
+// Files a run creates, which must never replace one that is there already.
+
+// Whether anything has this name already: a file, a folder, a device, or a
+// link, even one that leads nowhere.
+bool platform_name_taken(const char *name);
+
+// Creates the file `name` holding the `length` bytes, and never replaces
+// anything: the bytes go to a new temporary file beside it, created
+// exclusively, which takes the name only if the name is still free. Returns
+// 0, or nonzero after printing one line on standard error; a failed save
+// leaves nothing at the name and no temporary file.
+int platform_save_new_file(const char *name, const std::uint8_t *bytes, std::size_t length);

@@ -39,6 +39,10 @@ DosResult dos_open(const char *name) { return call_with_name(0x3D00, 0, name); }
 
 DosResult dos_create(const char *name) { return call_with_name(0x3C00, 0, name); }
 
+DosResult dos_create_new(const char *name) { return call_with_name(0x5B00, 0, name); }
+
+DosResult dos_attributes(const char *name) { return call_with_name(0x4300, 0, name); }
+
 DosResult dos_close(std::uint16_t handle) { return call_with_handle(0x3E00, handle, 0, nullptr); }
 
 DosResult dos_delete(const char *name) { return call_with_name(0x4100, 0, name); }

@@ -1,0 +1,109 @@
+// Files a run creates and that must never replace one already there, on DOS:
+// the bytes go to a temporary file in the same folder made by int 21h 5Bh
+// (create new file, which fails when the name exists), and that file then
+// takes the name by 56h (rename, which fails when the new name exists).
+// 41h deletes the temporary file on every failure.
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "dos_calls.h"
+#include "platform.h"
+
+namespace {
+
+constexpr std::uint16_t dos_error_file_exists = 0x50;
+constexpr int temporary_names = 100;
+
+// The folder part of a name, with its drive and backslash: where the
+// temporary file goes. Returns its length.
+std::size_t folder_length(const char *name)
+{
+    std::size_t length = 0;
+    for (std::size_t i = 0; name[i] != '\0'; ++i) {
+        if (name[i] == '\\' || name[i] == '/' || name[i] == ':')
+            length = i + 1;
+    }
+    return length;
+}
+
+const char *reason(std::uint16_t error)
+{
+    switch (error) {
+    case 0x02: return "file not found";
+    case 0x03: return "path not found";
+    case 0x04: return "too many open files";
+    case 0x05: return "access denied";
+    case dos_error_file_exists: return "file exists";
+    default: return "the disk is full or could not be written";
+    }
+}
+
+// Creates DDCEDnn.$$$ beside the name; *handle is then open for writing.
+// Returns 0, or the DOS error code.
+std::uint16_t create_temporary(const char *name, char *temporary, std::uint16_t *handle)
+{
+    const std::size_t folder = folder_length(name);
+    for (int n = 0; n < temporary_names; ++n) {
+        std::memcpy(temporary, name, folder);
+        std::snprintf(temporary + folder, 13, "DDCED%02d.$$$", n);
+        const DosResult created = dos_create_new(temporary);
+        if (!created.failed) {
+            *handle = created.ax;
+            return 0;
+        }
+        if (created.ax != dos_error_file_exists)
+            return created.ax;
+    }
+    return dos_error_file_exists;
+}
+
+// Writes the bytes and closes the file. Returns 0, or a DOS error code
+// (0FFh for a short write: the disk is full).
+std::uint16_t fill(std::uint16_t handle, const std::uint8_t *bytes, std::size_t length)
+{
+    const DosResult written = dos_write(handle, bytes, static_cast<std::uint16_t>(length));
+    const DosResult closed = dos_close(handle);
+    if (written.failed)
+        return written.ax;
+    if (written.ax != length)
+        return 0xFF;
+    return closed.failed ? closed.ax : 0;
+}
+
+std::uint16_t save(const char *name, const std::uint8_t *bytes, std::size_t length)
+{
+    if (folder_length(name) + 13 > FILENAME_MAX)
+        return 0x03;
+    char temporary[FILENAME_MAX];
+    std::uint16_t handle = 0;
+    std::uint16_t error = create_temporary(name, temporary, &handle);
+    if (error != 0)
+        return error;
+    error = fill(handle, bytes, length);
+    if (error == 0) {
+        const DosResult renamed = dos_rename(temporary, name);
+        if (!renamed.failed)
+            return 0;
+        // Rename answers "access denied" when the new name exists.
+        error = platform_name_taken(name) ? dos_error_file_exists : renamed.ax;
+    }
+    dos_delete(temporary);
+    return error;
+}
+
+} // namespace
+
+bool platform_name_taken(const char *name)
+{
+    return !dos_attributes(name).failed;
+}
+
+int platform_save_new_file(const char *name, const std::uint8_t *bytes, std::size_t length)
+{
+    const std::uint16_t error = save(name, bytes, length);
+    if (error == 0)
+        return 0;
+    std::fprintf(stderr, "%s could not be saved: %s\n", name, reason(error));
+    return 1;
+}
