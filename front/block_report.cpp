@@ -6,16 +6,18 @@
 
 namespace {
 
-void print_entries(const EdidBlock *block)
+void print_entries(const EdidBlocks *blocks)
 {
-    for (int i = 0; i < edid_block_length; ++i)
-        std::printf("%02X ", static_cast<unsigned>(block->entries[i]) & 0xFFu);
-    std::printf("\n");
+    for (int k = 0; k < blocks->count; ++k) {
+        for (int i = 0; i < edid_block_length; ++i)
+            std::printf("%02X ", static_cast<unsigned>(blocks->block[k].entries[i]) & 0xFFu);
+        std::printf("\n");
+    }
 }
 
 } // namespace
 
-void show_device_block(const RunOptions *options, const EdidBlock *device)
+void show_device_blocks(const RunOptions *options, const EdidBlocks *device)
 {
     if (options->quiet)
         return;
@@ -23,11 +25,11 @@ void show_device_block(const RunOptions *options, const EdidBlock *device)
     print_entries(device);
 }
 
-BlockComparison compare_blocks(const EdidBlock *device, const EdidBlock *file)
+BlockComparison compare_blocks(const EdidBlocks *device, const EdidBlocks *file)
 {
     BlockComparison result{false, 0};
-    for (int i = 0; i < edid_block_length; ++i) {
-        if (file->entries[i] != device->entries[i] && !result.mismatch) {
+    for (int i = 0; i < edid_entry_count(file); ++i) {
+        if (edid_entry(file, i) != edid_entry(device, i) && !result.mismatch) {
             result.mismatch = true;
             result.first_mismatch = i;
         }
@@ -44,8 +46,8 @@ bool holds_edid_header(const EdidBlock *block)
     return true;
 }
 
-BlockComparison show_and_compare(const RunOptions *options, const EdidBlock *device,
-                                 const EdidBlock *file)
+BlockComparison show_and_compare(const RunOptions *options, const EdidBlocks *device,
+                                 const EdidBlocks *file)
 {
     if (!options->quiet) {
         std::printf("\nEDID read from file:\n");

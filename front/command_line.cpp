@@ -57,7 +57,7 @@ bool set_flag(const char *argument, RunOptions *options)
         {"-q", &RunOptions::quiet},     {"-p", &RunOptions::patch},
         {"--force", &RunOptions::force}, {"--help", &RunOptions::help},
         {"--version", &RunOptions::version}, {"-l", &RunOptions::list},
-        {"--fast", &RunOptions::fast},
+        {"--fast", &RunOptions::fast},   {"-e", &RunOptions::extension},
     };
     for (const Flag &flag : flags) {
         if (is(argument, flag.name)) {
@@ -72,12 +72,22 @@ bool set_flag(const char *argument, RunOptions *options)
 
 // Each pass looks at the flags and -m, then -f, then -c, each test seeing the
 // argument the previous one may have advanced to: "-m -f e.txt" takes "-f" as
-// the -m value (which is refused later) and then also takes "-f e.txt".
+// the -m value (which is refused later) and then also takes "-f e.txt". The
+// value of -s is a file name and nothing else: the pass ends with it.
 CommandLineStatus parse_command_line(int argc, char **argv, RunOptions *options,
                                      const char **problem)
 {
     const char *bad_number = nullptr;
     for (int i = 1; i < argc; ++i) {
+        if (is(argv[i], "-s")) {
+            // A name that is empty or looks like an option is a forgotten one.
+            if (take_value(argc, &i) != 0 || argv[i][0] == '\0' || argv[i][0] == '-') {
+                *problem = "-s";
+                return command_line_missing_value;
+            }
+            options->save_name = argv[i];
+            continue;
+        }
         if (!set_flag(argv[i], options) && is(argv[i], "-m")) {
             if (take_value(argc, &i) != 0) {
                 *problem = "-m";

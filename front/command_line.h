@@ -9,9 +9,10 @@ enum CommandLineStatus {
     command_line_bad_number = 2,    // "option -m needs a decimal number: %s": *problem is the text
 };
 
-// Fills options from the arguments after argv[0]. A missing value (which can
-// only be the last argument's) is reported before a -m value that is not a
-// decimal number; of several such values the first is named.
+// Fills options from the arguments after argv[0]. A missing value (the last
+// argument's, or a -s value that is empty or begins with '-') is reported
+// before a -m value that is not a decimal number; of several such values the
+// first is named.
 CommandLineStatus parse_command_line(int argc, char **argv, RunOptions *options,
                                      const char **problem);
 

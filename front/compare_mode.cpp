@@ -4,9 +4,9 @@
 #include "file_block.h"
 #include "modes.h"
 
-int run_compare_mode(const RunOptions *options, const EdidBlock *device, EdidBlock *file)
+int run_compare_mode(const RunOptions *options, const EdidBlocks *device, EdidBlocks *file)
 {
-    if (load_file_block(options, file) != 0)
+    if (file->count == 0 && load_file_blocks(options, file) != 0)
         return 1;
     const BlockComparison comparison = show_and_compare(options, device, file);
     if (!comparison.mismatch) {

@@ -29,12 +29,12 @@ void skip_white_space(DosTextReader *reader)
     dos_text_unget(reader, c);
 }
 
-// Reads the tokens into block and fills the report.
-void read_tokens(DosTextReader *reader, EdidBlock *block, EdidFileReport *report)
+// Reads up to count tokens into entries and fills the report.
+void read_tokens(DosTextReader *reader, std::int32_t *entries, int count, EdidFileReport *report)
 {
     report->tokens_read = 0;
     report->first_bad_token = -1;
-    for (int i = 0; i < edid_block_length; ++i) {
+    for (int i = 0; i < count; ++i) {
         const int first = dos_text_get(reader);
         const int second = first == EOF ? EOF : dos_text_get(reader);
         if (second == EOF)
@@ -42,7 +42,7 @@ void read_tokens(DosTextReader *reader, EdidBlock *block, EdidFileReport *report
         skip_white_space(reader);
         const char a = static_cast<char>(first);
         const char b = static_cast<char>(second);
-        block->entries[i] = edid_token_value(a, b);
+        entries[i] = edid_token_value(a, b);
         if (report->first_bad_token < 0 && !edid_token_is_plain(a, b))
             report->first_bad_token = i;
         report->tokens_read = i + 1;
@@ -51,18 +51,24 @@ void read_tokens(DosTextReader *reader, EdidBlock *block, EdidFileReport *report
 
 } // namespace
 
+EdidFileStatus edid_read_text(std::FILE *file, std::int32_t *entries, int count,
+                              EdidFileReport *report)
+{
+    DosTextReader reader = dos_text_open(file);
+    read_tokens(&reader, entries, count, report);
+    // A name that opens but cannot be read (a folder, an I/O error) is as
+    // unreadable as one that does not open.
+    if (std::ferror(file) != 0)
+        return edid_file_cannot_open;
+    return report->tokens_read == count ? edid_file_ok : edid_file_short;
+}
+
 EdidFileStatus edid_load_file(const char *file_name, EdidBlock *block, EdidFileReport *report)
 {
     std::FILE *file = std::fopen(file_name, "rb");
     if (file == nullptr)
         return edid_file_cannot_open;
-    DosTextReader reader = dos_text_open(file);
-    read_tokens(&reader, block, report);
-    // A name that opens but cannot be read (a folder, an I/O error) is as
-    // unreadable as one that does not open.
-    const bool read_failed = std::ferror(file) != 0;
+    const EdidFileStatus status = edid_read_text(file, block->entries, edid_block_length, report);
     std::fclose(file);
-    if (read_failed)
-        return edid_file_cannot_open;
-    return report->tokens_read == edid_block_length ? edid_file_ok : edid_file_short;
+    return status;
 }

@@ -3,45 +3,96 @@
 #include <cstdio>
 
 #include "block_report.h"
+#include "edid_any_file.h"
 #include "edid_commands.h"
-#include "edid_file.h"
 
 namespace {
 
-int load(const RunOptions *options, EdidBlock *file, EdidFileReport *report)
+int print_short(const char *name, long found, int wanted)
 {
-    switch (edid_load_file(options->file_name, file, report)) {
-    case edid_file_ok:
-        return 0;
-    case edid_file_short:
-        // Writing or comparing a block that no file fully held would be a lie.
-        std::printf("Error reading filename %s - only %li of 128 EDID bytes found\n",
-                    options->file_name, report->tokens_read);
-        return 1;
-    case edid_file_cannot_open:
-        break;
-    }
-    std::printf("Error opening filename %s\n", options->file_name);
+    // Writing or comparing a block that no file fully held would be a lie.
+    std::printf("Error reading filename %s - only %li of %d EDID bytes found\n", name, found,
+                wanted);
     return 1;
 }
 
-unsigned checksum_sum(const EdidBlock *file)
+// With -e the file's byte 126 says whether its extension block takes part.
+int count_blocks(const RunOptions *options, const std::int32_t *entries, EdidBlocks *file)
+{
+    file->count = 1;
+    if (!options->extension)
+        return 0;
+    const std::int32_t extensions = entries[edid_extension_count_index];
+    if (extensions == 0)
+        return 0;
+    if (extensions == 1) {
+        file->count = 2;
+        return 0;
+    }
+    std::printf("Error reading filename %s - byte 126 is %02Xh: -e reaches one extension block, "
+                "more need the E-DDC segment pointer\n",
+                options->file_name, static_cast<unsigned>(extensions) & 0xFFu);
+    return 1;
+}
+
+int load(const RunOptions *options, EdidBlocks *file, EdidFileReport *report)
+{
+    std::int32_t entries[edid_max_blocks * edid_block_length] = {};
+    const int wanted = options->extension ? edid_max_blocks * edid_block_length : edid_block_length;
+    const EdidFileStatus status = edid_load_any_file(options->file_name, entries, wanted, report);
+    if (status == edid_file_cannot_open) {
+        std::printf("Error opening filename %s\n", options->file_name);
+        return 1;
+    }
+    if (report->tokens_read < edid_block_length)
+        return print_short(options->file_name, report->tokens_read, edid_block_length);
+    if (count_blocks(options, entries, file) != 0)
+        return 1;
+    if (report->tokens_read < edid_entry_count(file))
+        return print_short(options->file_name, report->tokens_read, edid_entry_count(file));
+    // Tokens after the blocks that take part are not the file's EDID.
+    if (report->first_bad_token >= edid_entry_count(file))
+        report->first_bad_token = -1;
+    for (int i = 0; i < edid_entry_count(file); ++i)
+        file->block[i / edid_block_length].entries[i % edid_block_length] = entries[i];
+    return 0;
+}
+
+unsigned checksum_sum(const EdidBlock *block)
 {
     unsigned sum = 0;
     for (int i = 0; i < edid_block_length; ++i)
-        sum += static_cast<unsigned>(file->entries[i]) & 0xFFu;
+        sum += static_cast<unsigned>(block->entries[i]) & 0xFFu;
     return sum & 0xFFu;
+}
+
+int check_checksums(const char *name, const EdidBlocks *file)
+{
+    const unsigned sum = checksum_sum(&file->block[0]);
+    if (sum != 0) {
+        std::printf("Error reading filename %s - checksum error: the bytes add up to %02Xh, not "
+                    "00h (--force writes it anyway)\n", name, sum);
+        return 1;
+    }
+    const unsigned extension_sum = file->count > 1 ? checksum_sum(&file->block[1]) : 0;
+    if (extension_sum != 0) {
+        std::printf("Error reading filename %s - checksum error in the extension block: the "
+                    "bytes add up to %02Xh, not 00h (--force writes it anyway)\n",
+                    name, extension_sum);
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
 
-int load_file_block(const RunOptions *options, EdidBlock *file)
+int load_file_blocks(const RunOptions *options, EdidBlocks *file)
 {
     EdidFileReport report{};
     return load(options, file, &report);
 }
 
-int load_update_block(const RunOptions *options, EdidBlock *file)
+int load_update_blocks(const RunOptions *options, EdidBlocks *file)
 {
     EdidFileReport report{};
     if (load(options, file, &report) != 0)
@@ -54,16 +105,10 @@ int load_update_block(const RunOptions *options, EdidBlock *file)
     }
     if (options->force)
         return 0;
-    if (!holds_edid_header(file)) {
+    if (!holds_edid_header(&file->block[0])) {
         std::printf("Error reading filename %s - bytes 0 to 7 are not the EDID header "
                     "(--force writes it anyway)\n", name);
         return 1;
     }
-    const unsigned sum = checksum_sum(file);
-    if (sum != 0) {
-        std::printf("Error reading filename %s - checksum error: the bytes add up to %02Xh, not "
-                    "00h (--force writes it anyway)\n", name, sum);
-        return 1;
-    }
-    return 0;
+    return check_checksums(name, file);
 }

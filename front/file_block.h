@@ -1,13 +1,16 @@
-// Loading the file block for the compare and update modes.
+// Loading the file blocks for the compare and update modes.
 #pragma once
 
-#include "edid_block.h"
+#include "edid_blocks.h"
 #include "run_options.h"
 
-// Loads the file named in options; on failure prints why and returns 1.
-int load_file_block(const RunOptions *options, EdidBlock *file);
+// Loads the file named in options, text or binary: its base block and, with
+// -e when its byte 126 is 1, the extension block after it. On failure prints
+// why and returns 1.
+int load_file_blocks(const RunOptions *options, EdidBlocks *file);
 
-// As load_file_block, then refuses a block that is not a clean EDID block:
+// As load_file_blocks, then refuses blocks that are not clean EDID blocks:
 // a token that is not a plain hexadecimal byte, and unless --force was given
-// a wrong header or checksum. Prints why and returns 1; nothing may be written.
-int load_update_block(const RunOptions *options, EdidBlock *file);
+// a wrong header (in the base block) or checksum (in either block). Prints
+// why and returns 1; nothing may be written.
+int load_update_blocks(const RunOptions *options, EdidBlocks *file);

@@ -1,10 +1,12 @@
-// The modes chosen after the device block has been read and shown. Each
-// returns 0 (the run then closes the channel) or 1 (message printed).
+// The modes chosen after the device's blocks have been read and shown. Each
+// returns 0 (the run then closes the channel) or 1 (message printed). The
+// compare and update modes load the file themselves unless the run has
+// already loaded it (file->count is then not 0).
 #pragma once
 
-#include "edid_block.h"
+#include "edid_blocks.h"
 #include "run_options.h"
 
-int run_compare_mode(const RunOptions *options, const EdidBlock *device, EdidBlock *file);
-int run_update_mode(const RunOptions *options, EdidBlock *device, EdidBlock *file);
+int run_compare_mode(const RunOptions *options, const EdidBlocks *device, EdidBlocks *file);
+int run_update_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *file);
 int run_patch_mode(EdidBlock *device);

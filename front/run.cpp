@@ -4,7 +4,9 @@
 
 #include "block_report.h"
 #include "command_line.h"
+#include "device_backup.h"
 #include "edid_commands.h"
+#include "file_block.h"
 #include "modes.h"
 #include "output_list.h"
 #include "platform.h"
@@ -13,14 +15,14 @@
 
 namespace {
 
-int run_mode(const RunOptions *options, EdidBlock *device, EdidBlock *file)
+int run_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *file)
 {
     if (options->update)
         return run_update_mode(options, device, file);
     if (options->compare)
         return run_compare_mode(options, device, file);
     if (options->patch)
-        return run_patch_mode(device);
+        return run_patch_mode(&device->block[0]);
     std::printf("no input file specified - no update check performed\n");
     return 0;
 }
@@ -36,6 +38,57 @@ const char *program_name(int argc, char **argv)
             name = p + 1;
     }
     return name;
+}
+
+// With -e the compare and update modes read their file before the display
+// is touched: the file's byte 126 says how much of the device takes part.
+int load_file_first(const RunOptions *options, EdidBlocks *file)
+{
+    if (!options->extension)
+        return 0;
+    if (options->update)
+        return load_update_blocks(options, file);
+    if (options->compare)
+        return load_file_blocks(options, file);
+    return 0;
+}
+
+// How many of the device's blocks take part: the file's count in the
+// compare and update modes, else (with -e) the device's byte 126, which may
+// not be more than 1. Returns 0, or 1 after a message.
+int count_device_blocks(const RunOptions *options, const EdidBlocks *file, EdidBlocks *device)
+{
+    device->count = 1;
+    if (!options->extension)
+        return 0;
+    if (file->count != 0) {
+        device->count = file->count;
+        return 0;
+    }
+    const std::int32_t extensions = device->block[0].entries[edid_extension_count_index];
+    if (extensions <= 1) {
+        device->count = 1 + extensions;
+        return 0;
+    }
+    std::printf("Error reading the device - byte 126 is %02Xh: -e reaches one extension block, "
+                "more need the E-DDC segment pointer\n", static_cast<unsigned>(extensions));
+    return 1;
+}
+
+// The base block and, when it takes part, the extension block at 80h.
+int read_device_blocks(const RunOptions *options, const EdidBlocks *file, EdidBlocks *device)
+{
+    if (edid_read_command(&device->block[0]) != 0) {
+        std::printf("failure while performing read edid command, check device attached\n");
+        return 1;
+    }
+    if (count_device_blocks(options, file, device) != 0)
+        return 1;
+    if (device->count > 1 && edid_read_block_at(&device->block[1], edid_extension_offset) != 0) {
+        std::printf("failure while performing read edid command, check device attached\n");
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace
@@ -75,23 +128,30 @@ int ddcedid_run(int argc, char **argv)
         return 1;
     }
 
+    // Nothing is read from a display whose backup could not be kept.
+    if (options.save_name != nullptr && check_backup_name(options.save_name) != 0)
+        return 1;
+
+    EdidBlocks device{};
+    EdidBlocks file{};
+    if (load_file_first(&options, &file) != 0)
+        return 1;
+
     if (options.fast)
         platform_fast_bus();
 
-    EdidBlock device{};
-    EdidBlock file{};
     ddc_port = 0;
     if (ddc_open_channel(options.monitor) != 0) {
         std::printf("Failure to open DDC channel\n");
         return 1;
     }
     wait_ms(50);
-    if (edid_read_command(&device) != 0) {
-        std::printf("failure while performing read edid command, check device attached\n");
+    if (read_device_blocks(&options, &file, &device) != 0)
         return 1;
-    }
     wait_ms(50);
-    show_device_block(&options, &device);
+    show_device_blocks(&options, &device);
+    if (options.save_name != nullptr && save_device_backup(options.save_name, &device) != 0)
+        return 1;
     if (run_mode(&options, &device, &file) != 0)
         return 1;
     ddc_close_channel();

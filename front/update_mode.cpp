@@ -14,6 +14,11 @@ void show_block_progress(int bytes_written)
     console_show_progress(bytes_written, edid_block_length);
 }
 
+void show_two_blocks_progress(int bytes_written)
+{
+    console_show_progress(bytes_written, 2 * edid_block_length);
+}
+
 void show_header_progress(int bytes_written)
 {
     console_show_progress(bytes_written, edid_header_length);
@@ -24,32 +29,51 @@ void print_read_failure()
     std::printf("failure while performing read edid command, check device attached\n");
 }
 
-// From the first byte written on, an interrupt would leave a half-written
-// EEPROM: hold it until the run has ended.
-int write_block(const EdidBlock *file)
+// Every block that takes part, base block first: all their bytes, whether
+// or not they differ. From the first byte written on, an interrupt would
+// leave a half-written EEPROM: hold it until the run has ended.
+int write_blocks(const EdidBlocks *file)
 {
     console_hold_interrupts();
-    const int status = edid_write_command(file, show_block_progress);
+    int status = 0;
+    if (file->count == 1) {
+        status = edid_write_command(&file->block[0], show_block_progress);
+    } else {
+        status = edid_write_command(&file->block[0], show_two_blocks_progress);
+        if (status == 0)
+            status = edid_write_block_at(&file->block[1], edid_extension_offset,
+                                         show_two_blocks_progress);
+    }
     console_clear_progress();
     return status;
 }
 
+// The device's blocks read back, as many as the file has.
+int read_back(EdidBlocks *device, const EdidBlocks *file)
+{
+    if (edid_read_command(&device->block[0]) != 0)
+        return 1;
+    if (file->count > 1 && edid_read_block_at(&device->block[1], edid_extension_offset) != 0)
+        return 1;
+    return 0;
+}
+
 } // namespace
 
-int run_update_mode(const RunOptions *options, EdidBlock *device, EdidBlock *file)
+int run_update_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *file)
 {
-    if (load_update_block(options, file) != 0)
+    if (file->count == 0 && load_update_blocks(options, file) != 0)
         return 1;
     if (!show_and_compare(options, device, file).mismatch) {
         std::printf("Device and file match - no update performed\n");
         return 0;
     }
-    if (write_block(file) != 0) {
+    if (write_blocks(file) != 0) {
         std::printf("\nEDID write failed\n");
         return 1;
     }
     // The write's own pause after its last byte is the only wait before this.
-    if (edid_read_command(device) != 0) {
+    if (read_back(device, file) != 0) {
         print_read_failure();
         return 1;
     }

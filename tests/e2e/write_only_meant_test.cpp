@@ -83,7 +83,9 @@ TEST_F(WriteOnlyMeant, AnUpdateFileMustBeACleanEdidBlock)
         {"0x", text.substr(0, 30) + "0x" + text.substr(32), "the token at index 10 is not a hexadecimal byte", false},
         {"+5", text.substr(0, 381) + "+5", "the token at index 127 is not a hexadecimal byte", false},
         {"a leading blank", " " + text, "the token at index 0 is not a hexadecimal byte", false},
-        {"binary", std::string(256, '\0'), "the token at index 0 is not a hexadecimal byte", false},
+        // A first byte 00h makes a binary file: these are 128 zero bytes.
+        {"NUL bytes", std::string(256, '\0'),
+         "bytes 0 to 7 are not the EDID header (--force writes it anyway)", true},
         {"UTF-16", utf16, "the token at index 0 is not a hexadecimal byte", false},
         {"no header", hex_text(no_header),
          "bytes 0 to 7 are not the EDID header (--force writes it anyway)", true},
@@ -113,8 +115,8 @@ TEST_F(WriteOnlyMeant, AnUpdateFileMustBeACleanEdidBlock)
 TEST_F(WriteOnlyMeant, DevZeroIsRefusedAsAnUpdateFile)
 {
     const ProgramResult r = run({"-q", "-f", "/dev/zero"});
-    EXPECT_EQ(r.out, "Error reading filename /dev/zero - the token at index 0 is not a hexadecimal "
-                     "byte\n");
+    EXPECT_EQ(r.out, "Error reading filename /dev/zero - bytes 0 to 7 are not the EDID header "
+                     "(--force writes it anyway)\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(eeprom(0), device);
 }
