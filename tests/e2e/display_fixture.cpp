@@ -46,6 +46,36 @@ Bytes with_checksum(Bytes b)
     return b;
 }
 
+Bytes sample_extension(int variant)
+{
+    Bytes b(128, 0);
+    b[0] = 0x02; // CTA-861 extension tag
+    b[1] = 0x03; // revision 3
+    b[2] = 0x04; // no data blocks, no detailed timings
+    b[3] = 0x00;
+    for (std::size_t i = 4; i < 127; ++i)
+        b[i] = (static_cast<int>(i) * 5 + 3 * variant) & 0xFF;
+    return with_checksum(b);
+}
+
+Bytes sample_edid_with_extension(int variant)
+{
+    Bytes edid = sample_edid(variant);
+    edid[126] = 1;
+    edid = with_checksum(edid);
+    const Bytes extension = sample_extension(variant);
+    edid.insert(edid.end(), extension.begin(), extension.end());
+    return edid;
+}
+
+std::string binary_text(const Bytes &entries)
+{
+    std::string text;
+    for (const int value : entries)
+        text += static_cast<char>(value & 0xFF);
+    return text;
+}
+
 void DisplayRun::SetUp()
 {
     dir = make_scratch_dir("e2e");

@@ -21,6 +21,17 @@ Bytes sample_edid(int variant = 0);
 // The block with byte 127 set so that all 128 add up to 0 modulo 256.
 Bytes with_checksum(Bytes block);
 
+// A 128-byte CTA-861 extension block, checksum included; `variant` changes
+// its data so that two blocks differ.
+Bytes sample_extension(int variant = 0);
+
+// sample_edid(variant) saying that one extension block follows (byte 126 =
+// 1), then sample_extension(variant): a 256-byte EDID.
+Bytes sample_edid_with_extension(int variant = 0);
+
+// Entries as the bytes of a binary EDID file.
+std::string binary_text(const Bytes &entries);
+
 
 // Sums of a call log: milliseconds waited, serial control calls made.
 unsigned total_wait_ms(const std::vector<std::string> &log);

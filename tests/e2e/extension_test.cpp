@@ -1,0 +1,242 @@
+// -e: the extension block at offsets 80h to FFh of a 256-byte EEPROM takes
+// part when byte 126 says so: the device's, or in the compare and update
+// modes the file's. More than one extension block is refused.
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include "display_fixture.h"
+
+namespace {
+
+const char *const no_file = "no input file specified - no update check performed\n";
+const std::string segment_pointer =
+    "byte 126 is 02h: -e reaches one extension block, more need the E-DDC segment pointer\n";
+
+// A dump of two blocks: the title, then one line per block.
+std::string dump(const std::string &title, const Bytes &edid)
+{
+    const Bytes base(edid.begin(), edid.begin() + 128);
+    const Bytes extension(edid.begin() + 128, edid.end());
+    return "\n" + title + ":\n" + hex_text(base) + "\n" + hex_text(extension) + "\n";
+}
+
+// The 50 ms pauses of a run: two in the read, one per byte written, one
+// after the read-back.
+long pauses(const std::vector<std::string> &log)
+{
+    return std::count(log.begin(), log.end(), "wait 50");
+}
+
+Bytes without_extension(Bytes edid)
+{
+    edid.resize(128);
+    edid[126] = 0;
+    return with_checksum(edid);
+}
+
+Bytes first_block(const Bytes &edid)
+{
+    return Bytes(edid.begin(), edid.begin() + 128);
+}
+
+class Extension : public DisplayRun {
+protected:
+    const Bytes device = sample_edid_with_extension();
+
+    void SetUp() override
+    {
+        DisplayRun::SetUp();
+        output(0)["eeprom"] = hex_text(device);
+    }
+
+    std::string read_file(const std::string &name)
+    {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST_F(Extension, TheDumpShowsASecondLine)
+{
+    ProgramResult r = run({"-e"});
+    EXPECT_EQ(r.out, usage_text() + dump("EDID read from device", device) + no_file);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(pauses(call_log()), 2);
+    r = run({});
+    EXPECT_EQ(r.out, usage_text() + device_dump(first_block(device)) + no_file) << "without -e";
+}
+
+// Byte 126 = 0: -e changes nothing, call for call.
+TEST_F(Extension, NoExtensionMeansAPlainRun)
+{
+    Bytes eeprom_image = without_extension(device);
+    eeprom_image.insert(eeprom_image.end(), 128, 0xFF);
+    output(0)["eeprom"] = hex_text(eeprom_image);
+    const ProgramResult plain = run({"-p"});
+    const std::vector<std::string> plain_log = call_log();
+    const ProgramResult with_e = run({"-p", "-e"});
+    EXPECT_EQ(with_e.out, plain.out);
+    EXPECT_EQ(with_e.status, 0);
+    EXPECT_EQ(call_log(), plain_log);
+}
+
+TEST_F(Extension, MoreThanOneExtensionBlockIsRefused)
+{
+    Bytes four_blocks = device;
+    four_blocks[126] = 2;
+    four_blocks = with_checksum(first_block(four_blocks));
+    four_blocks.insert(four_blocks.end(), device.begin() + 128, device.end());
+    four_blocks[1] = 0x00; // a broken header that -p would mend
+    output(0)["eeprom"] = hex_text(four_blocks);
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"-e"}, {"-e", "-p"}, {"-e", "-p", "-s", "backup.txt"}}) {
+        const ProgramResult r = run(args);
+        EXPECT_EQ(r.out, usage_text() + "Error reading the device - " + segment_pointer) << args.size();
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(eeprom(0), four_blocks) << "nothing written";
+    }
+    EXPECT_FALSE(std::ifstream(dir + "/backup.txt").good()) << "nothing saved";
+
+    // A file's byte 126 is refused before anything touches the display.
+    const std::string name = write_file("four.txt", hex_text(four_blocks));
+    for (const char *mode : {"-c", "-f"}) {
+        std::remove((dir + "/calls.txt").c_str());
+        const ProgramResult r = run({"-e", mode, name});
+        EXPECT_EQ(r.out, usage_text() + "Error reading filename four.txt - " + segment_pointer) << mode;
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(call_count(call_log()), 0) << mode;
+    }
+}
+
+TEST_F(Extension, CompareCoversBothBlocks)
+{
+    const std::string same = write_file("same.txt", hex_text(device));
+    ProgramResult r = run({"-e", "-c", same});
+    EXPECT_EQ(r.out, usage_text() + dump("EDID read from device", device) +
+                         dump("EDID read from file", device) + "Device and file match - no error\n");
+    EXPECT_EQ(r.status, 0);
+
+    Bytes other = device;
+    other[200] ^= 0x40;
+    const std::string name = write_file("other.bin", binary_text(other));
+    r = run({"-q", "-e", "-c", name});
+    EXPECT_EQ(r.out, "Device - file mismatch ERROR at index 200\n");
+    EXPECT_EQ(r.status, 1);
+    r = run({"-q", "-c", name});
+    EXPECT_EQ(r.out, "Device and file match - no error\n") << "without -e the base block alone";
+}
+
+// All 256 bytes are written, one transaction each, and all are read back.
+TEST_F(Extension, UpdateWritesAndReadsBackBothBlocks)
+{
+    Bytes eeprom_image = without_extension(device);
+    eeprom_image.insert(eeprom_image.end(), 128, 0xFF);
+    output(0)["eeprom"] = hex_text(eeprom_image);
+    const Bytes file = sample_edid_with_extension(1);
+    const std::string name = write_file("new.txt", hex_text(file));
+    ProgramResult r = run({"-e", "-f", name});
+    EXPECT_EQ(r.out, usage_text() + dump("EDID read from device", eeprom_image) +
+                         dump("EDID read from file", file) + "Update successful\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(eeprom(0), file);
+    EXPECT_EQ(pauses(call_log()), 2 + 256 + 1);
+
+    r = run({"-q", "-e", "-f", name});
+    EXPECT_EQ(r.out, "Device and file match - no update performed\n");
+    EXPECT_EQ(pauses(call_log()), 2) << "nothing written";
+}
+
+// In the compare and update modes the file's byte 126 decides, whatever the
+// device's says: a file without an extension block writes the base block
+// alone and leaves offsets 80h to FFh as they were.
+TEST_F(Extension, TheFileDecides)
+{
+    const Bytes file = without_extension(sample_edid(1));
+    const std::string name = write_file("base.txt", hex_text(file));
+    const ProgramResult r = run({"-e", "-f", name});
+    EXPECT_EQ(r.out, usage_text() + device_dump(first_block(device)) + file_dump(file) +
+                         "Update successful\n");
+    EXPECT_EQ(r.status, 0);
+    Bytes expected = file;
+    expected.insert(expected.end(), device.begin() + 128, device.end());
+    EXPECT_EQ(eeprom(0), expected);
+    EXPECT_EQ(pauses(call_log()), 2 + 128 + 1);
+}
+
+// The update-file checks cover the extension block's checksum; the header
+// is the base block's alone.
+TEST_F(Extension, TheExtensionChecksumIsChecked)
+{
+    Bytes file = sample_edid_with_extension(1);
+    file[255] = (file[255] + 0x10) & 0xFF;
+    const std::string name = write_file("bad.bin", binary_text(file));
+    std::remove((dir + "/calls.txt").c_str());
+    ProgramResult r = run({"-e", "-f", name});
+    EXPECT_EQ(r.out, usage_text() + "Error reading filename bad.bin - checksum error in the extension "
+                                    "block: the bytes add up to 10h, not 00h (--force writes it anyway)\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(call_count(call_log()), 0);
+    EXPECT_EQ(eeprom(0), device);
+
+    r = run({"-q", "-e", "--force", "-f", name});
+    EXPECT_EQ(r.out, "Update successful\n");
+    EXPECT_EQ(eeprom(0), file);
+
+    file = sample_edid_with_extension(1);
+    std::string text = hex_text(file);
+    text.replace(3 * (128 + 5), 2, "zz");
+    r = run({"-q", "-e", "--force", "-f", write_file("zz.txt", text)});
+    EXPECT_EQ(r.out, "Error reading filename zz.txt - the token at index 133 is not a hexadecimal byte\n");
+}
+
+TEST_F(Extension, AFileMustHoldTheBlocksByte126Promises)
+{
+    const Bytes file = sample_edid_with_extension(1);
+    const std::pair<std::string, std::string> files[] = {
+        {hex_text(first_block(file)), "only 128 of 256 EDID bytes found"},
+        {binary_text(file).substr(0, 200), "only 200 of 256 EDID bytes found"},
+        {hex_text(file).substr(0, 3 * 100), "only 100 of 128 EDID bytes found"},
+    };
+    for (const auto &[body, message] : files) {
+        write_file("short.txt", body);
+        for (const char *mode : {"-c", "-f"}) {
+            std::remove((dir + "/calls.txt").c_str());
+            const ProgramResult r = run({"-q", "-e", mode, "short.txt"});
+            EXPECT_EQ(r.out, "Error reading filename short.txt - " + message + "\n") << mode;
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(call_count(call_log()), 0);
+        }
+    }
+    // Without an extension block 128 bytes are the whole file.
+    const std::string base = write_file("base.txt", hex_text(without_extension(device)));
+    EXPECT_EQ(run({"-q", "-e", "-c", base}).out, "Device - file mismatch ERROR at index 126\n");
+}
+
+// A 24C01 holds 128 bytes: offsets 80h to FFh wrap onto the base block, and
+// the read-back finds it.
+TEST_F(Extension, TheReadBackFindsAPartThatCannotHoldTheExtension)
+{
+    output(0)["eeprom"] = hex_text(without_extension(device));
+    const std::string name = write_file("new.txt", hex_text(sample_edid_with_extension(1)));
+    const ProgramResult r = run({"-q", "-e", "-f", name});
+    EXPECT_EQ(r.out, "Update FAILURE\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(eeprom(0), sample_extension(1)) << "the extension landed on offsets 0 to 127";
+}
+
+TEST_F(Extension, TheBackupHoldsBothBlocks)
+{
+    ProgramResult r = run({"-q", "-e", "-s", "both.txt"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file("both.txt"), hex_text(first_block(device)) + "\n" +
+                                         hex_text(Bytes(device.begin() + 128, device.end())) + "\n");
+    r = run({"-q", "-e", "-s", "both.bin"});
+    EXPECT_EQ(read_file("both.bin"), binary_text(device));
+    r = run({"-q", "-e", "-c", "both.txt"});
+    EXPECT_EQ(r.out, "Device and file match - no error\n");
+    r = run({"-q", "-e", "-c", "both.bin"});
+    EXPECT_EQ(r.out, "Device and file match - no error\n");
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+// -s: the block read from the device kept in a new file before any mode
+// runs, as the text the dump prints or, for a name ending in .bin, as bytes.
+// It never replaces anything, and a run that fails leaves no half file.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "display_fixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char *const no_file = "no input file specified - no update check performed\n";
+
+class Save : public DisplayRun {
+protected:
+    const Bytes device = sample_edid();
+
+    std::string head() { return usage_text() + device_dump(device); }
+
+    std::string read_file(const std::string &name)
+    {
+        std::ifstream in(dir + "/" + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // The names in the run's folder, but the virtual display's own files.
+    std::set<std::string> names()
+    {
+        std::set<std::string> found;
+        for (const fs::directory_entry &entry : fs::directory_iterator(dir))
+            found.insert(entry.path().filename().string());
+        for (const char *own : {"display.json", "display.json.lock", "calls.txt"})
+            found.erase(own);
+        return found;
+    }
+
+    static std::string refusal(const std::string &name)
+    {
+        return "Error saving to filename " + name + " - it exists already, and -s never replaces a file\n";
+    }
+};
+
+TEST_F(Save, TheTextIsTheDumpLine)
+{
+    ProgramResult r = run({"-s", "backup.txt"});
+    EXPECT_EQ(r.out, head() + no_file) << "-s adds nothing to the output";
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file("backup.txt"), hex_text(device) + "\n");
+    EXPECT_EQ(call_count(call_log()), 5929) << "the calls of a plain read";
+
+    r = run({"-q", "-c", "backup.txt"});
+    EXPECT_EQ(r.out, "Device and file match - no error\n") << "the backup is an EDID text file";
+}
+
+TEST_F(Save, ANameEndingInBinGetsTheBytes)
+{
+    for (const char *name : {"backup.bin", "BACKUP.BIN"}) {
+        const ProgramResult r = run({"-q", "-s", name});
+        EXPECT_EQ(r.out, no_file);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(read_file(name), binary_text(device)) << name;
+    }
+    EXPECT_EQ(run({"-q", "-c", "backup.bin"}).out, "Device and file match - no error\n");
+}
+
+// The backup is made before the mode runs: it holds the block as it was.
+TEST_F(Save, TheBackupHoldsTheBlockBeforeTheUpdate)
+{
+    const Bytes other = sample_edid(1);
+    const std::string name = write_file("other.txt", hex_text(other));
+    const ProgramResult r = run({"-q", "-s", "old.txt", "-f", name});
+    EXPECT_EQ(r.out, "Update successful\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(eeprom(0), other);
+    EXPECT_EQ(read_file("old.txt"), hex_text(device) + "\n");
+    EXPECT_EQ(names(), (std::set<std::string>{"other.txt", "old.txt"}))
+        << "no temporary file is left";
+}
+
+// Anything at the name, even a link that leads nowhere, refuses the run
+// before a single serial control call; the thing at the name is untouched.
+TEST_F(Save, AnExistingNameIsRefusedBeforeTheDisplayIsTouched)
+{
+    write_file("file.txt", "keep me");
+    fs::create_directory(dir + "/folder");
+    fs::create_symlink("nowhere.txt", dir + "/dangling.txt");
+    fs::create_symlink("file.txt", dir + "/link.txt");
+    const std::string other = write_file("other.txt", hex_text(sample_edid(1)));
+    for (const char *name : {"file.txt", "folder", "dangling.txt", "link.txt", "other.txt"}) {
+        std::remove((dir + "/calls.txt").c_str());
+        ProgramResult r = run({"-s", name, "-f", other});
+        EXPECT_EQ(r.out, usage_text() + refusal(name)) << name;
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_EQ(call_count(call_log()), 0) << name;
+        EXPECT_EQ(eeprom(0), device) << name;
+        r = run({"-q", "-s", name});
+        EXPECT_EQ(r.out, refusal(name)) << name;
+    }
+    EXPECT_EQ(read_file("file.txt"), "keep me");
+    EXPECT_TRUE(fs::is_symlink(dir + "/dangling.txt"));
+    EXPECT_FALSE(fs::exists(dir + "/nowhere.txt")) << "nothing was made through the link";
+    EXPECT_TRUE(fs::is_empty(dir + "/folder"));
+}
+
+TEST_F(Save, AFailedReadSavesNothing)
+{
+    output(0)["absent"] = true;
+    const ProgramResult r = run({"-q", "-s", "backup.txt"});
+    EXPECT_EQ(r.out, read_failed_message);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(names().empty());
+}
+
+// A save that fails ends the run with one line on standard error: no mode
+// runs after it and nothing is left behind.
+TEST_F(Save, AFailedSaveFailsTheRun)
+{
+    const Bytes other = sample_edid(1);
+    const std::string name = write_file("other.txt", hex_text(other));
+    fs::create_directory(dir + "/locked");
+    chmod((dir + "/locked").c_str(), 0555);
+    std::vector<std::string> unwritable = {"missing/backup.txt", "other.txt/backup.txt",
+                                           "/proc/ddcedid-backup.txt"};
+    // The superuser writes into a folder that forbids it.
+    if (access((dir + "/locked").c_str(), W_OK) != 0)
+        unwritable.push_back("locked/backup.txt");
+    for (const std::string &target : unwritable) {
+        const ProgramResult r = run({"-s", target, "-f", name});
+        EXPECT_EQ(r.out, head()) << target << ": the dump, then nothing";
+        EXPECT_EQ(r.err.rfind(target + " could not be saved: ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_EQ(r.status, 1) << target;
+        EXPECT_EQ(eeprom(0), device) << target << ": the update did not run";
+        EXPECT_EQ(total_wait_ms(call_log()), default_read_wait_ms - 2u) << target << ": no write, no close";
+    }
+    EXPECT_EQ(names(), (std::set<std::string>{"other.txt", "locked"}));
+    EXPECT_TRUE(fs::is_empty(dir + "/locked"));
+    chmod((dir + "/locked").c_str(), 0755);
+}
+
+// -s takes a file name: one that is missing, empty or looks like an option
+// is refused before anything else happens.
+TEST_F(Save, TheNameMustBeGiven)
+{
+    const std::vector<std::string> refused[] = {{"-s"}, {"-s", ""}, {"-s", "-f", "x.txt"}, {"-s", "-q"}};
+    for (const std::vector<std::string> &args : refused) {
+        std::remove((dir + "/calls.txt").c_str());
+        const ProgramResult r = run(args);
+        EXPECT_EQ(r.out, usage_text() + "option -s needs a value\n") << args.size();
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(call_count(call_log()), 0);
+    }
+    EXPECT_TRUE(names().empty());
+}
+
+} // namespace
