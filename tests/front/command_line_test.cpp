@@ -35,8 +35,13 @@ Parsed parse(std::vector<std::string> args)
     // The file name and the problem point into args, which die here: keep copies.
     static std::string file_name;
     static std::string problem;
+    static std::string save_name;
     file_name = parsed.options.file_name;
     parsed.options.file_name = file_name.c_str();
+    if (parsed.options.save_name != nullptr) {
+        save_name = parsed.options.save_name;
+        parsed.options.save_name = save_name.c_str();
+    }
     if (parsed.missing != nullptr) {
         problem = parsed.missing;
         parsed.missing = problem.c_str();
@@ -181,6 +186,49 @@ TEST(CommandLine, ABadMonitorNumberIsNamedAfterAMissingValue)
         const Parsed p = parse(args);
         EXPECT_EQ(p.status, status) << args[1];
         EXPECT_STREQ(p.missing, problem) << args[1];
+    }
+}
+
+// -e is a whole-word flag; -s takes the next word as a file name and
+// nothing else: the other options never look at it, and a word that is
+// missing, empty or begins with '-' is a forgotten name.
+TEST(CommandLine, ExtensionAndSaveNameAreWordsOfTheirOwn)
+{
+    const struct {
+        std::vector<std::string> args;
+        CommandLineStatus status;
+        bool extension;
+        const char *save_name; // nullptr: none
+        bool update;
+    } cases[] = {
+        {{"-e"}, command_line_ok, true, nullptr, false},
+        {{"-E", "--e", "-ext", "-e1"}, command_line_ok, false, nullptr, false},
+        {{"-s", "b.txt"}, command_line_ok, false, "b.txt", false},
+        {{"-s", "a.txt", "-s", "b.bin", "-e"}, command_line_ok, true, "b.bin", false},
+        {{"-s", "b.txt", "-f", "n.txt"}, command_line_ok, false, "b.txt", true},
+        {{"-s", "-f", "n.txt"}, command_line_missing_value, false, nullptr, false},
+        {{"-s", ""}, command_line_missing_value, false, nullptr, false},
+        {{"-s"}, command_line_missing_value, false, nullptr, false},
+        {{"-f", "-s", "b.txt"}, command_line_ok, false, nullptr, true},
+        {{"-m", "-s", "b.txt"}, command_line_bad_number, false, nullptr, false},
+        {{"-m", "-e"}, command_line_bad_number, false, nullptr, false},
+    };
+    for (const auto &c : cases) {
+        const Parsed p = parse(c.args);
+        std::string name;
+        for (const std::string &a : c.args)
+            name += a + " ";
+        EXPECT_EQ(p.status, c.status) << name;
+        if (p.status == command_line_missing_value) {
+            EXPECT_STREQ(p.missing, "-s") << name;
+            continue;
+        }
+        EXPECT_EQ(p.options.extension, c.extension) << name;
+        EXPECT_EQ(p.options.update, c.update) << name;
+        if (c.save_name == nullptr)
+            EXPECT_EQ(p.options.save_name, nullptr) << name;
+        else
+            EXPECT_STREQ(p.options.save_name, c.save_name) << name;
     }
 }
 
