@@ -2,8 +2,10 @@
 // on the virtual clock. The input is the argument list, arguments separated
 // by NUL bytes. It runs in a scratch folder that holds a few EDID text files
 // (good.txt, other.txt, short.txt, minus.txt, shifted.txt) for -f and -c to
-// name. Whatever the arguments, an EEPROM ends up as it was or holding the
-// whole block of a file that -f may write.
+// name, and a binary one (good.bin). Whatever the arguments, an EEPROM ends
+// up as it was or holding the whole block of a file that -f may write. A
+// backup that -s made is removed after its run; a command line whose -s
+// names a file outside the scratch folder is not run.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -58,6 +60,34 @@ void make_scratch_folder()
     std::ofstream("short.txt") << good.substr(0, 90);
     std::ofstream("minus.txt") << "-1" << good.substr(2);
     std::ofstream("shifted.txt") << " " << good;
+    const EdidImage &block = builtin_edid(0);
+    std::ofstream("good.bin", std::ios::binary).write(reinterpret_cast<const char *>(block.data()),
+                                                      static_cast<std::streamsize>(block.size()));
+}
+
+const char *const scratch_files[] = {"good.txt", "other.txt", "short.txt", "minus.txt", "shifted.txt",
+                                     "good.bin"};
+
+// The backups a run made: anything in the folder but the files above.
+void remove_backups()
+{
+    for (const auto &entry : std::filesystem::directory_iterator(".")) {
+        const std::string name = entry.path().filename().string();
+        if (std::find(std::begin(scratch_files), std::end(scratch_files), name) == std::end(scratch_files)) {
+            std::error_code ignored;
+            std::filesystem::remove_all(entry.path(), ignored);
+        }
+    }
+}
+
+// A -s value with a folder in it could name a file anywhere.
+bool saves_outside(const std::vector<std::string> &args)
+{
+    for (std::size_t i = 1; i + 1 < args.size(); ++i) {
+        if (args[i] == "-s" && args[i + 1].find('/') != std::string::npos)
+            return true;
+    }
+    return false;
 }
 
 // The blocks an EEPROM may hold after a run: its own, the built-in block of
@@ -108,10 +138,12 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    std::vector<std::string> args = split_arguments(data, size);
+    if (saves_outside(args))
+        return 0;
     std::string fault;
     if (virtual_display::load_json(R"({"clock": "virtual"})", &fault) != 0)
         std::abort();
-    std::vector<std::string> args = split_arguments(data, size);
     std::vector<char *> argv;
     for (std::string &arg : args)
         argv.push_back(arg.data());
@@ -124,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
     }
     virtual_display::finish();
+    remove_backups();
     std::fflush(stdout);
     console_release_interrupts();
     if (status != 0 && status != 1)

@@ -1,5 +1,6 @@
-// The EDID text file reader on any bytes: a file held in memory and opened
-// by name through /proc/self/fd.
+// The EDID file readers on any bytes, text alone and text or binary with
+// room for the extension block: a file held in memory and opened by name
+// through /proc/self/fd.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "edid_any_file.h"
 #include "edid_file.h"
 
 namespace {
@@ -19,6 +21,27 @@ void fill_memory_file(const std::uint8_t *data, std::size_t size)
 {
     if (ftruncate(memory_file, 0) != 0 || pwrite(memory_file, data, size, 0) != static_cast<ssize_t>(size))
         std::abort();
+}
+
+// Up to 256 entries; a binary file's (first byte 00h) are its bytes.
+void check_any_file(const std::uint8_t *data, std::size_t size)
+{
+    std::int32_t entries[256] = {};
+    EdidFileReport report{-1, -2};
+    const EdidFileStatus status = edid_load_any_file(memory_file_name.c_str(), entries, 256, &report);
+    const long found = report.tokens_read;
+    if (report.first_bad_token < -1 || report.first_bad_token >= found || found < 0 || found > 256)
+        std::abort();
+    if ((status == edid_file_ok) != (found == 256) || status == edid_file_cannot_open)
+        std::abort();
+    if (size == 0 || data[0] != 0x00)
+        return;
+    if (report.first_bad_token != -1 || static_cast<std::size_t>(found) != (size < 256 ? size : 256))
+        std::abort();
+    for (long i = 0; i < found; ++i) {
+        if (entries[i] != data[i])
+            std::abort();
+    }
 }
 
 } // namespace
@@ -53,5 +76,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     } else if (status != edid_file_short || tokens < 0 || tokens >= 128) {
         std::abort();
     }
+    check_any_file(data, size);
     return 0;
 }
