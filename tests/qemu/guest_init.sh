@@ -164,6 +164,30 @@ other_sample() {
     awk 'NR == 8 { $2 = "59"; $16 = "DD" } { print }' $sample > "$1"
 }
 
+# The sample saying that one extension block follows (byte 126 = 1, the
+# checksum made good again), then a small CTA-861 extension block: a 256-byte
+# EDID in two lines, each as the program's dump prints it.
+extended_sample() {
+    awk 'function digit(c) { return index("0123456789ABCDEF", toupper(c)) - 1 }
+         function value(t) { return digit(substr(t, 1, 1)) * 16 + digit(substr(t, 2, 1)) }
+         { for (i = 1; i <= NF; i++) t[n++] = toupper($i) }
+         END {
+             t[126] = "01"
+             sum = 0
+             for (i = 0; i < 127; i++) sum += value(t[i])
+             t[127] = sprintf("%02X", (256 - sum % 256) % 256)
+             for (i = 0; i < 128; i++) printf "%s ", t[i]
+             printf "\n"
+             sum = 0
+             for (i = 0; i < 127; i++) {
+                 e = i < 4 ? substr("02030400", 2 * i + 1, 2) : sprintf("%02X", i)
+                 sum += value(e)
+                 printf "%s ", e
+             }
+             printf "%02X \n", (256 - sum % 256) % 256
+         }' $sample > "$1"
+}
+
 # --- scenarios -------------------------------------------------------------
 
 # -l reads only sysfs: the entries a graphics driver would publish, with the
@@ -227,6 +251,65 @@ fast_cases() {
     check_equal "i2cdump reads the sample again" "$wanted" "$(hex_of_device 0x50 0x00-0x7f)"
 }
 
+# -s and binary files: backups made from the device and refused when the
+# name is taken, binary files compared and written, all checked against
+# i2cdump. The device holds the sample before and after.
+backup_cases() {
+    echo "no input file specified - no update check performed" > /tmp/want.out
+    run_case "-s saves the dump line" 0 ddcedid -q -s /tmp/backup.txt
+    check_equal "the text backup is the block i2cdump reads" "$wanted" "$(cat /tmp/backup.txt)"
+
+    echo "no input file specified - no update check performed" > /tmp/want.out
+    run_case "-s saves the bytes to a .bin file" 0 ddcedid -q -s /tmp/backup.bin
+    binary_of_file $sample /tmp/sample.bin
+    cmp -s /tmp/sample.bin /tmp/backup.bin
+    check_equal "the binary backup holds the sample's bytes" 0 $?
+
+    other_sample /tmp/other.txt
+    binary_of_file /tmp/other.txt /tmp/other.bin
+    echo "Error saving to filename /tmp/backup.txt - it exists already, and -s never replaces a file" \
+        > /tmp/want.out
+    run_case "-s never replaces a file" 1 ddcedid -q -s /tmp/backup.txt -f /tmp/other.bin
+    check_equal "the refused run wrote nothing" "$wanted" "$(hex_of_device 0x50 0x00-0x7f)"
+
+    echo "Update successful" > /tmp/want.out
+    run_case "-f writes a binary file after -s kept the block" 0 \
+        ddcedid --fast -q -s /tmp/before.bin -f /tmp/other.bin
+    check_equal "i2cdump reads the binary file's bytes" "$(hex_of_file /tmp/other.txt)" \
+        "$(hex_of_device 0x50 0x00-0x7f)"
+    cmp -s /tmp/sample.bin /tmp/before.bin
+    check_equal "the backup holds the block before the update" 0 $?
+
+    echo "Device and file match - no error" > /tmp/want.out
+    run_case "-c with a binary file" 0 ddcedid -q -c /tmp/other.bin
+
+    echo "Update successful" > /tmp/want.out
+    run_case "the binary backup puts the block back" 0 ddcedid --fast -q -f /tmp/backup.bin
+    check_equal "i2cdump reads the sample again" "$wanted" "$(hex_of_device 0x50 0x00-0x7f)"
+}
+
+# -e: offsets 80h to FFh of the 256-byte EEPROM as the extension block.
+extension_cases() {
+    extended_sample /tmp/ext.txt
+    echo "Update successful" > /tmp/want.out
+    run_case "-e -f writes both blocks" 0 ddcedid --fast -q -e -f /tmp/ext.txt
+    check_equal "i2cdump reads both blocks" "$(hex_of_file /tmp/ext.txt)" "$(hex_of_device 0x50 0x00-0xff)"
+
+    { usage_text; printf '\nEDID read from device:\n'; cat /tmp/ext.txt;
+      echo "no input file specified - no update check performed"; } > /tmp/want.out
+    run_case "-e shows the extension block as a second line" 0 ddcedid -e -s /tmp/ext.bin
+    binary_of_file /tmp/ext.txt /tmp/ext-want.bin
+    cmp -s /tmp/ext-want.bin /tmp/ext.bin
+    check_equal "-e -s saves 256 bytes" 0 $?
+
+    echo "Device and file match - no error" > /tmp/want.out
+    run_case "-e -c compares both blocks" 0 ddcedid -q -e -c /tmp/ext.bin
+
+    echo "Update successful" > /tmp/want.out
+    run_case "the sample alone is written back" 0 ddcedid --fast -q -f $sample
+    check_equal "i2cdump reads the sample" "$wanted" "$(hex_of_device 0x50 0x00-0x7f)"
+}
+
 scenario_eeprom() {
     wanted=$(hex_of_file $sample)
     broken=$(echo "$wanted" | awk '{ $4 = "00"; printf "%s ", $0 }')
@@ -249,6 +332,8 @@ scenario_eeprom() {
     run_case "comparing with -c" 0 ddcedid -c $sample
 
     fast_cases
+    backup_cases
+    extension_cases
 
     { usage_text; device_dump "$wanted"; file_dump "$wanted";
       echo "Device and file match - no update performed"; } > /tmp/want.out
@@ -313,6 +398,11 @@ scenario_eeprom() {
       echo "Failure to open DDC channel"; } > /tmp/want.out
     echo "/dev/i2c-9: No such file or directory" > /tmp/want.err
     run_case "a connector whose adapter is missing" 1 ddcedid -q
+    { echo "failure attempting to begin DDC control";
+      echo "Failure to open DDC channel"; } > /tmp/want.out
+    echo "/dev/i2c-9: No such file or directory" > /tmp/want.err
+    run_case "a run that cannot open its bus saves nothing" 1 ddcedid -q -s /tmp/never.txt
+    check_equal "no backup is left" no "$([ -e /tmp/never.txt ] && echo yes || echo no)"
 
     # A node that is not the i2c-dev device of the adapter the link names is
     # never used, even when it is another adapter's (here the SMBus itself).
