@@ -55,8 +55,10 @@ public:
 
     std::string dosbox_output;
 
-private:
+    // A file in the session's folder as it stands ("" when there is none).
     std::string read_file(const std::string &name) const;
+
+private:
     std::string batch_lines(const DosCase &c, int index) const;
 
     std::string dir_;
