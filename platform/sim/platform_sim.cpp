@@ -16,13 +16,14 @@
 
 namespace {
 
-// Every argument that follows -f or -c: the EDID text file of the run is
-// always one of them, whatever else the command line holds.
+// Every argument that follows -f, -c or -s: the EDID file of the run and
+// its backup are always among them, whatever else the command line holds.
 std::vector<std::string> file_arguments(int argc, char **argv)
 {
     std::vector<std::string> files;
     for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "-f") == 0 || std::strcmp(argv[i], "-c") == 0)
+        if (std::strcmp(argv[i], "-f") == 0 || std::strcmp(argv[i], "-c") == 0 ||
+            std::strcmp(argv[i], "-s") == 0)
             files.emplace_back(argv[i + 1]);
     }
     return files;

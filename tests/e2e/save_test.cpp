@@ -161,4 +161,20 @@ TEST_F(Save, TheNameMustBeGiven)
     EXPECT_TRUE(names().empty());
 }
 
+// The virtual display's call log and trace are made afresh by every run, so
+// neither may be the backup: such a description is refused before the run.
+TEST_F(Save, TheCallLogIsNeverTheBackup)
+{
+    for (const char *field : {"call_log", "trace"}) {
+        display.erase("call_log");
+        display[field] = "backup.txt";
+        const ProgramResult r = run({"-q", "-s", "backup.txt"});
+        EXPECT_EQ(r.out, "") << field;
+        EXPECT_NE(r.err.find(std::string(field) + ": names backup.txt, a file of the command line"),
+                  std::string::npos) << r.err;
+        EXPECT_EQ(r.status, 1) << field;
+        EXPECT_TRUE(names().empty()) << field;
+    }
+}
+
 } // namespace
