@@ -1,0 +1,46 @@
+#include "device_blocks.h"
+
+#include <cstdio>
+
+#include "edid_commands.h"
+
+namespace {
+
+// How many of the device's blocks take part: the file's count in the
+// compare and update modes, else (with -e) the device's byte 126, which may
+// not be more than 1. Returns 0, or 1 after a message.
+int count_device_blocks(const RunOptions *options, const EdidBlocks *file, EdidBlocks *device)
+{
+    device->count = 1;
+    if (!options->extension)
+        return 0;
+    if (file->count != 0) {
+        device->count = file->count;
+        return 0;
+    }
+    const std::int32_t extensions = device->block[0].entries[edid_extension_count_index];
+    if (extensions <= 1) {
+        device->count = 1 + extensions;
+        return 0;
+    }
+    std::printf("Error reading the device - byte 126 is %02Xh: -e reaches one extension block, "
+                "more need the E-DDC segment pointer\n", static_cast<unsigned>(extensions));
+    return 1;
+}
+
+} // namespace
+
+int read_device_blocks(const RunOptions *options, const EdidBlocks *file, EdidBlocks *device)
+{
+    if (edid_read_command(&device->block[0]) != 0) {
+        std::printf("failure while performing read edid command, check device attached\n");
+        return 1;
+    }
+    if (count_device_blocks(options, file, device) != 0)
+        return 1;
+    if (device->count > 1 && edid_read_block_at(&device->block[1], edid_extension_offset) != 0) {
+        std::printf("failure while performing read edid command, check device attached\n");
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,11 @@
+// Reading the device's blocks at the start of a run.
+#pragma once
+
+#include "edid_blocks.h"
+#include "run_options.h"
+
+// Reads the base block and, when it takes part, the extension block at 80h:
+// with -e, when the file's byte 126 (a file already loaded, in the compare
+// and update modes) or else the device's says there is one. A device's byte
+// 126 above 1 is refused. Returns 0, or 1 after a message.
+int read_device_blocks(const RunOptions *options, const EdidBlocks *file, EdidBlocks *device);
