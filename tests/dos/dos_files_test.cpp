@@ -15,7 +15,7 @@ namespace {
 Bytes with_checksum(Bytes b)
 {
     int sum = 0;
-    for (int i = 0; i < 127; ++i)
+    for (std::size_t i = 0; i < 127; ++i)
         sum += b[i];
     b[127] = (256 - sum % 256) % 256;
     return b;
@@ -28,8 +28,8 @@ Bytes edid_block(int extensions)
     Bytes b = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x6B, 0x38, 0x21, 0x43,
                0x10, 0, 0, 0, 12, 0x22, 0x01, 0x04, 0xA5, 53, 30, 0x78, 0x3A};
     b.resize(128, 0x01);
-    for (int i = 54; i < 126; ++i)
-        b[i] = (i * 7) & 0xFF;
+    for (std::size_t i = 54; i < 126; ++i)
+        b[i] = static_cast<int>(i * 7) & 0xFF;
     b[126] = extensions;
     return with_checksum(b);
 }
@@ -40,8 +40,8 @@ Bytes two_blocks()
     Bytes b = edid_block(1);
     Bytes extension = {0x02, 0x03, 0x04, 0x00};
     extension.resize(128, 0x00);
-    for (int i = 4; i < 127; ++i)
-        extension[i] = (i * 5) & 0xFF;
+    for (std::size_t i = 4; i < 127; ++i)
+        extension[i] = static_cast<int>(i * 5) & 0xFF;
     extension = with_checksum(extension);
     b.insert(b.end(), extension.begin(), extension.end());
     return b;
@@ -51,7 +51,7 @@ const Bytes good = edid_block(0);
 
 Bytes headerless(Bytes b)
 {
-    for (int i = 0; i < 8; ++i)
+    for (std::size_t i = 0; i < 8; ++i)
         b[i] = 0;
     return b;
 }
