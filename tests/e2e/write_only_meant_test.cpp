@@ -86,6 +86,8 @@ TEST_F(WriteOnlyMeant, AnUpdateFileMustBeACleanEdidBlock)
         // A first byte 00h makes a binary file: these are 128 zero bytes.
         {"NUL bytes", std::string(256, '\0'),
          "bytes 0 to 7 are not the EDID header (--force writes it anyway)", true},
+        {"binary not EDID", std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(249, '\0'),
+         "the token at index 0 is not a hexadecimal byte", false},
         {"UTF-16", utf16, "the token at index 0 is not a hexadecimal byte", false},
         {"no header", hex_text(no_header),
          "bytes 0 to 7 are not the EDID header (--force writes it anyway)", true},
