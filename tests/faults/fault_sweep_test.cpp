@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <thread>
 
@@ -35,12 +36,58 @@ UpdateSetup differing_setup()
     return setup;
 }
 
-std::string display_json(const EdidBytes &eeprom, std::uint64_t fail_call, const std::string &log)
+template <class Bytes>
+std::string display_json(const Bytes &eeprom, std::uint64_t fail_call, const std::string &log)
 {
     std::string json = R"({"clock": "virtual", "fail_call": )" + std::to_string(fail_call);
     if (!log.empty())
         json += R"(, "call_log": ")" + log + "\"";
     return json + R"(, "outputs": [{"port": 0, "eeprom": ")" + hex_text(eeprom) + "\"}]}";
+}
+
+using Eeprom = std::vector<std::uint8_t>;
+
+// Sets byte 127 of the block that begins at `first` so that its 128 bytes
+// add up to 0 modulo 256.
+void fix_checksum(Eeprom &bytes, std::size_t first)
+{
+    unsigned sum = 0;
+    for (std::size_t i = first; i < first + 127; ++i)
+        sum += bytes[i];
+    bytes[first + 127] = static_cast<std::uint8_t>((256 - sum % 256) % 256);
+}
+
+// A 256-byte EDID for -e: the built-in block announcing one extension, and
+// an extension block; the EEPROM holds other bytes at every offset.
+struct ExtensionSetup {
+    Eeprom file;
+    Eeprom old_eeprom;
+};
+
+ExtensionSetup extension_setup()
+{
+    ExtensionSetup setup;
+    setup.file.assign(builtin_edid(0).begin(), builtin_edid(0).end());
+    setup.file[126] = 1;
+    fix_checksum(setup.file, 0);
+    setup.file.push_back(0x02);   // a CTA-861 extension tag
+    setup.file.push_back(0x03);
+    for (std::size_t i = 130; i < 256; ++i)
+        setup.file.push_back(static_cast<std::uint8_t>(i * 3));
+    fix_checksum(setup.file, 128);
+    for (const std::uint8_t byte : setup.file)
+        setup.old_eeprom.push_back(static_cast<std::uint8_t>(byte ^ 0xA5));
+    return setup;
+}
+
+// The serial control calls a call log holds.
+std::uint64_t calls_logged(const std::string &path)
+{
+    std::ifstream in(path);
+    std::uint64_t calls = 0;
+    for (std::string line; std::getline(in, line);)
+        calls += line.rfind("call ", 0) == 0 ? 1 : 0;
+    return calls;
 }
 
 struct LoggedCall {
@@ -118,7 +165,15 @@ protected:
     // Runs `args` failing each call from 1 to `calls` in turn; `judge`
     // returns what is wrong with a run, or "".
     template <typename Judge>
-    static void sweep(const std::vector<std::string> &args, std::uint64_t calls, Judge judge);
+    static void sweep(const std::vector<std::string> &args, std::uint64_t calls, Judge judge)
+    {
+        sweep_on(update.old_block, args, calls, judge);
+    }
+
+    // The same on a display whose EEPROM holds `eeprom`.
+    template <typename Bytes, typename Judge>
+    static void sweep_on(const Bytes &eeprom, const std::vector<std::string> &args, std::uint64_t calls,
+                         Judge judge);
 };
 
 InProcessResult FailingCall::logged_run(const std::vector<std::string> &args,
@@ -146,14 +201,15 @@ InProcessResult FailingCall::logged_run(const std::vector<std::string> &args,
     return r;
 }
 
-template <typename Judge>
-void FailingCall::sweep(const std::vector<std::string> &args, std::uint64_t calls, Judge judge)
+template <typename Bytes, typename Judge>
+void FailingCall::sweep_on(const Bytes &eeprom, const std::vector<std::string> &args, std::uint64_t calls,
+                           Judge judge)
 {
     std::optional<InProcessRunner> runner;
     const auto job = [&](std::uint64_t k) {
         if (!runner)
             runner.emplace();
-        return judge(k, runner->run(display_json(update.old_block, k, ""), args));
+        return judge(k, runner->run(display_json(eeprom, k, ""), args));
     };
     SweepOptions options;
     options.workers = std::max(1u, std::thread::hardware_concurrency());
@@ -231,6 +287,78 @@ TEST_F(FailingCall, AReadNeverWritesTheEeprom)
         }
         return "status " + std::to_string(r.status) + ", offsets changed:" + changed;
     });
+}
+
+// An update of a base block and its extension (-e): whichever call fails,
+// every offset holds its old byte or the file's, the run fails unless the
+// failed call is one of the close, and a success leaves the file's 256 bytes.
+TEST_F(FailingCall, AnExtensionUpdateWritesOnlyTheFilesBytes)
+{
+    const ExtensionSetup setup = extension_setup();
+    std::ofstream(dir + "/both.txt") << hex_text(setup.file) << "\n";
+    const std::vector<std::string> args = {"ddcedid-sim", "-e", "-f", dir + "/both.txt"};
+    std::uint64_t calls = 0;
+    {
+        const std::string log_path = dir + "/extension-calls.txt";
+        InProcessRunner runner;
+        const InProcessResult r = runner.run(display_json(setup.old_eeprom, 0, log_path), args);
+        ASSERT_EQ(r.status, 0) << r.out;
+        ASSERT_TRUE(r.eeprom && *r.eeprom == setup.file);
+        calls = calls_logged(log_path);
+    }
+    // Open, two blocks read, 256 bytes written, two blocks read back, close.
+    ASSERT_EQ(calls, 4 + 2 * 5922 + 256 * 119 + 2 * 5922 + 3);
+    const std::uint64_t close_begins = calls - 2;
+    sweep_on(setup.old_eeprom, args, calls, [&](std::uint64_t k, const InProcessResult &r) {
+        if (!r.eeprom || r.eeprom->size() != setup.file.size())
+            return std::string("no 256-byte EEPROM after the run");
+        for (std::size_t i = 0; i < setup.file.size(); ++i) {
+            const std::uint8_t byte = (*r.eeprom)[i];
+            if (byte != setup.file[i] && byte != setup.old_eeprom[i])
+                return "offset " + std::to_string(i) + " holds a byte the file did not hold";
+        }
+        if (k < close_begins && r.status != 1)
+            return "exit status " + std::to_string(r.status) + " after a failed call";
+        if (r.status == 0 && *r.eeprom != setup.file)
+            return std::string("status 0 with the update not whole");
+        return std::string();
+    });
+}
+
+// A backup (-s) is kept only from a whole read: whichever call fails, the
+// file is there only when the read had ended, and then holds the dump line.
+TEST_F(FailingCall, ABackupHoldsTheWholeBlockOrIsNotThere)
+{
+    constexpr std::uint64_t read_ends = 4 + 5922;
+    const std::string kept = hex_text(update.old_block) + "\n";
+    const std::string backups = dir + "/backups";
+    fs::create_directories(backups);
+    const auto name = [&](std::uint64_t k) { return backups + "/b" + std::to_string(k) + ".txt"; };
+    // The name is part of the arguments, so each position gets its own run
+    // of the sweep's job through a judge that knows k.
+    std::optional<InProcessRunner> runner;
+    const auto job = [&](std::uint64_t k) -> std::string {
+        if (!runner)
+            runner.emplace();
+        const InProcessResult r =
+            runner->run(display_json(update.old_block, k, ""), {"ddcedid-sim", "-q", "-s", name(k)});
+        std::ifstream in(name(k), std::ios::binary);
+        const bool saved = in.good();
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (k <= read_ends && (saved || r.status != 1))
+            return "status " + std::to_string(r.status) + (saved ? ", a backup of a failed read" : "");
+        if (k > read_ends && (!saved || text != kept))
+            return std::string(saved ? "a backup that is not the block read" : "no backup of a whole read");
+        if (r.eeprom && !equals(*r.eeprom, update.old_block))
+            return std::string("the EEPROM changed");
+        return std::string();
+    };
+    SweepOptions options;
+    options.workers = std::max(1u, std::thread::hardware_concurrency());
+    const std::vector<PositionFault> faults = sweep_positions(1, read_ends + 3, options, job);
+    for (std::size_t i = 0; i < std::min<std::size_t>(faults.size(), 30); ++i)
+        ADD_FAILURE() << "call " << faults[i].position << ": " << faults[i].what;
+    EXPECT_TRUE(faults.empty()) << faults.size() << " positions broke a rule";
 }
 
 } // namespace
