@@ -8,36 +8,14 @@
 #include <filesystem>
 #include <memory>
 
-#include "dos_session.h"
+#include "dos_suite.h"
 
 namespace {
-
-Bytes with_checksum(Bytes b)
-{
-    int sum = 0;
-    for (std::size_t i = 0; i < 127; ++i)
-        sum += b[i];
-    b[127] = (256 - sum % 256) % 256;
-    return b;
-}
-
-// A 128-byte EDID 1.4 block of a fictional monitor; byte 126 counts the
-// extension blocks after it.
-Bytes edid_block(int extensions)
-{
-    Bytes b = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x6B, 0x38, 0x21, 0x43,
-               0x10, 0, 0, 0, 12, 0x22, 0x01, 0x04, 0xA5, 53, 30, 0x78, 0x3A};
-    b.resize(128, 0x01);
-    for (std::size_t i = 54; i < 126; ++i)
-        b[i] = static_cast<int>(i * 7) & 0xFF;
-    b[126] = extensions;
-    return with_checksum(b);
-}
 
 // The block and a CTA-861 extension block after it: 256 bytes.
 Bytes two_blocks()
 {
-    Bytes b = edid_block(1);
+    Bytes b = edid_block(0, 1);
     Bytes extension = {0x02, 0x03, 0x04, 0x00};
     extension.resize(128, 0x00);
     for (std::size_t i = 4; i < 127; ++i)
@@ -49,13 +27,6 @@ Bytes two_blocks()
 
 const Bytes good = edid_block(0);
 
-Bytes headerless(Bytes b)
-{
-    for (std::size_t i = 0; i < 8; ++i)
-        b[i] = 0;
-    return b;
-}
-
 std::string bytes_of(const Bytes &entries)
 {
     std::string text;
@@ -64,50 +35,22 @@ std::string bytes_of(const Bytes &entries)
     return text;
 }
 
-class DosFiles : public ::testing::Test {
+void write_case_files(const DosSession &session)
+{
+    session.write_file("GOOD.TXT", hex_text(good) + "\r\n");
+    session.write_file("BOTH.TXT", hex_text(two_blocks()) + "\r\n");
+    session.write_file("BOTH.BIN", bytes_of(two_blocks()));
+}
+
+class DosFiles : public DosSuite {
 protected:
-    static void run_session(const std::vector<DosCase> &cases)
-    {
-        session = std::make_unique<DosSession>();
-        session->write_file("GOOD.TXT", hex_text(good) + "\r\n");
-        session->write_file("BOTH.TXT", hex_text(two_blocks()) + "\r\n");
-        session->write_file("BOTH.BIN", bytes_of(two_blocks()));
-        wall_seconds = session->run(cases);
-        std::printf("DOSBox session of %zu runs: %.1f s\n", cases.size(), wall_seconds);
-    }
-
-    static void TearDownTestSuite() { session.reset(); }
-
-    void TearDown() override
-    {
-        if (HasFailure())
-            session->keep();
-    }
-
-    static void expect_same_as_sim(const DosCase &c)
-    {
-        ASSERT_GE(wall_seconds, 0.0) << session->dosbox_output;
-        const DosOutcome dos = session->outcome(c);
-        const SimOutcome sim = session->reference(c);
-        bool all_crlf = false;
-        EXPECT_EQ(from_dos_text(dos.out, &all_crlf), sim.out) << c.name << ": DDCEDID " << c.command_line;
-        EXPECT_EQ(dos.status, sim.status) << c.name;
-        EXPECT_EQ(dos.eeprom, sim.eeprom) << c.name << "\n" << dos.vdisplay_messages;
-    }
-
     // No temporary file is left beside the backups.
     static void expect_no_temporary_file()
     {
         for (const auto &entry : std::filesystem::directory_iterator(session->dir()))
             EXPECT_NE(entry.path().extension(), ".$$$") << entry.path();
     }
-
-    static std::unique_ptr<DosSession> session;
-    static double wall_seconds;
 };
-
-std::unique_ptr<DosSession> DosFiles::session;
-double DosFiles::wall_seconds = -1.0;
 
 const std::string no_file = "no input file specified - no update check performed\r\n";
 
@@ -125,7 +68,7 @@ const std::vector<DosCase> backups = {
 
 class DosBackups : public DosFiles {
 protected:
-    static void SetUpTestSuite() { run_session(backups); }
+    static void SetUpTestSuite() { run_session(backups, write_case_files); }
 };
 
 TEST_F(DosBackups, TextAndBinaryBackups)
@@ -178,7 +121,7 @@ const std::vector<DosCase> extension = {
 
 class DosExtension : public DosFiles {
 protected:
-    static void SetUpTestSuite() { run_session(extension); }
+    static void SetUpTestSuite() { run_session(extension, write_case_files); }
 };
 
 TEST_F(DosExtension, BothBlocksAsOnTheVirtualDisplay)

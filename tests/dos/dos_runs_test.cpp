@@ -7,37 +7,12 @@
 #include <cstdio>
 #include <memory>
 
-#include "dos_session.h"
+#include "dos_suite.h"
 
 namespace {
 
-// A 128-byte EDID 1.4 block of a fictional monitor, checksum included;
-// `variant` changes the serial number.
-Bytes edid_block(int variant)
-{
-    Bytes b = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x6B, 0x38, 0x21, 0x43,
-               0x10 + variant, 0, 0, 0, 12, 0x22, 0x01, 0x04, 0xA5, 53, 30, 0x78, 0x3A};
-    b.resize(128, 0x01);
-    for (std::size_t i = 54; i < 127; ++i)
-        b[i] = static_cast<std::uint8_t>((static_cast<int>(i) * 7 + variant) & 0xFF);
-    int sum = 0;
-    for (std::size_t i = 0; i < 127; ++i)
-        sum += b[i];
-    b[127] = (256 - sum % 256) % 256;
-    return b;
-}
-
 const Bytes good = edid_block(0);
 const Bytes other = edid_block(1);
-
-// The good block with its header lost, as on a monitor that needs rescue.
-Bytes headerless()
-{
-    Bytes b = good;
-    for (std::size_t i = 0; i < 8; ++i)
-        b[i] = 0;
-    return b;
-}
 
 std::string lines_of(const Bytes &bytes, std::size_t per_line)
 {
@@ -63,46 +38,6 @@ void write_case_files(const DosSession &session)
     session.write_file("ARGS.RSP", "-q\r\n\"-c\"\r\n");
 }
 
-class DosSuite : public ::testing::Test {
-protected:
-    static void run_session(const std::vector<DosCase> &cases)
-    {
-        session = std::make_unique<DosSession>();
-        write_case_files(*session);
-        wall_seconds = session->run(cases);
-        std::printf("DOSBox session of %zu runs: %.1f s\n", cases.size(), wall_seconds);
-    }
-
-    static void TearDownTestSuite() { session.reset(); }
-
-    void TearDown() override
-    {
-        if (HasFailure())
-            session->keep();
-    }
-
-    static void expect_same_as_sim(const DosCase &c)
-    {
-        ASSERT_GE(wall_seconds, 0.0) << session->dosbox_output;
-        const DosOutcome dos = session->outcome(c);
-        const SimOutcome sim = session->reference(c);
-        bool all_crlf = false;
-        const std::string dos_out = from_dos_text(dos.out, &all_crlf);
-        EXPECT_TRUE(all_crlf) << "a line of " << c.name << " does not end with CR LF";
-        EXPECT_EQ(dos_out, sim.out) << c.name << ": DDCEDID " << c.command_line;
-        EXPECT_EQ(dos.status, sim.status) << c.name;
-        if (!c.eeprom.empty()) {
-            EXPECT_EQ(dos.eeprom, sim.eeprom) << c.name << "\n" << dos.vdisplay_messages;
-        }
-    }
-
-    static std::unique_ptr<DosSession> session;
-    static double wall_seconds;
-};
-
-std::unique_ptr<DosSession> DosSuite::session;
-double DosSuite::wall_seconds = -1.0;
-
 // No display answers: DOSBox's video BIOS has no serial control service.
 const std::vector<DosCase> without_display = {
     {"NODISP", {}, "", {}},
@@ -111,7 +46,7 @@ const std::vector<DosCase> without_display = {
 
 class DosWithoutDisplay : public DosSuite {
 protected:
-    static void SetUpTestSuite() { run_session(without_display); }
+    static void SetUpTestSuite() { run_session(without_display, write_case_files); }
 };
 
 TEST_F(DosWithoutDisplay, CapabilityQueryFailsAsOnTheVirtualDisplay)
@@ -138,9 +73,9 @@ const std::vector<DosCase> reads = {
     {"CMISS", good, "-c OTHER.TXT", {"-c", "OTHER.TXT"}},
     {"FMATCH", good, "-f GOOD.TXT", {"-f", "GOOD.TXT"}},
     {"MONITOR1", good, "-m 1 -f GOOD.TXT", {"-m", "1", "-f", "GOOD.TXT"}},
-    {"FSHORT", headerless(), "-f SHORT.TXT", {"-f", "SHORT.TXT"}},
+    {"FSHORT", headerless(good), "-f SHORT.TXT", {"-f", "SHORT.TXT"}},
     {"CSHORT", good, "-q -c SHORT.TXT", {"-q", "-c", "SHORT.TXT"}},
-    {"FODD", headerless(), "-f ODD.TXT", {"-f", "ODD.TXT"}},
+    {"FODD", headerless(good), "-f ODD.TXT", {"-f", "ODD.TXT"}},
 };
 
 const std::vector<DosCase> words = {
@@ -156,12 +91,12 @@ const std::vector<DosCase> words = {
 
 class DosReads : public DosSuite {
 protected:
-    static void SetUpTestSuite() { run_session(reads); }
+    static void SetUpTestSuite() { run_session(reads, write_case_files); }
 };
 
 class DosWords : public DosSuite {
 protected:
-    static void SetUpTestSuite() { run_session(words); }
+    static void SetUpTestSuite() { run_session(words, write_case_files); }
 };
 
 TEST_F(DosReads, ModesAndRefusalsAsOnTheVirtualDisplay)
@@ -180,19 +115,19 @@ TEST_F(DosWords, CommandLineWordsAsTheStartUpMakesThem)
 TEST_F(DosReads, RefusedUpdateFileLeavesTheEepromAlone)
 {
     const DosOutcome o = session->outcome(reads[6]);
-    EXPECT_EQ(o.eeprom, headerless());
+    EXPECT_EQ(o.eeprom, headerless(good));
     EXPECT_EQ(o.status, 1);
 }
 
 // Runs that write.
 const std::vector<DosCase> writes = {
-    {"UPDATE", headerless(), "-f GOOD.TXT", {"-f", "GOOD.TXT"}},
-    {"PATCH", headerless(), "-q -p", {"-q", "-p"}},
+    {"UPDATE", headerless(good), "-f GOOD.TXT", {"-f", "GOOD.TXT"}},
+    {"PATCH", headerless(good), "-q -p", {"-q", "-p"}},
 };
 
 class DosWrites : public DosSuite {
 protected:
-    static void SetUpTestSuite() { run_session(writes); }
+    static void SetUpTestSuite() { run_session(writes, write_case_files); }
 };
 
 TEST_F(DosWrites, UpdateAndPatchAsOnTheVirtualDisplay)

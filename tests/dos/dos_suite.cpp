@@ -1,0 +1,59 @@
+#include "dos_suite.h"
+
+#include <cstdio>
+
+Bytes with_checksum(Bytes block)
+{
+    int sum = 0;
+    for (std::size_t i = 0; i < 127; ++i)
+        sum += block[i];
+    block[127] = (256 - sum % 256) % 256;
+    return block;
+}
+
+Bytes edid_block(int variant, int extensions)
+{
+    Bytes b = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x6B, 0x38, 0x21, 0x43,
+               0x10 + variant, 0, 0, 0, 12, 0x22, 0x01, 0x04, 0xA5, 53, 30, 0x78, 0x3A};
+    b.resize(128, 0x01);
+    for (std::size_t i = 54; i < 126; ++i)
+        b[i] = (static_cast<int>(i) * 7 + variant) & 0xFF;
+    b[126] = extensions;
+    return with_checksum(b);
+}
+
+Bytes headerless(Bytes block)
+{
+    for (std::size_t i = 0; i < 8; ++i)
+        block[i] = 0;
+    return block;
+}
+
+void DosSuite::run_session(const std::vector<DosCase> &cases, void (*write_files)(const DosSession &))
+{
+    session = std::make_unique<DosSession>();
+    write_files(*session);
+    wall_seconds = session->run(cases);
+    std::printf("DOSBox session of %zu runs: %.1f s\n", cases.size(), wall_seconds);
+}
+
+void DosSuite::TearDown()
+{
+    if (HasFailure())
+        session->keep();
+}
+
+void DosSuite::expect_same_as_sim(const DosCase &c)
+{
+    ASSERT_GE(wall_seconds, 0.0) << session->dosbox_output;
+    const DosOutcome dos = session->outcome(c);
+    const SimOutcome sim = session->reference(c);
+    bool all_crlf = false;
+    const std::string dos_out = from_dos_text(dos.out, &all_crlf);
+    EXPECT_TRUE(all_crlf) << "a line of " << c.name << " does not end with CR LF";
+    EXPECT_EQ(dos_out, sim.out) << c.name << ": DDCEDID " << c.command_line;
+    EXPECT_EQ(dos.status, sim.status) << c.name;
+    if (!c.eeprom.empty()) {
+        EXPECT_EQ(dos.eeprom, sim.eeprom) << c.name << "\n" << dos.vdisplay_messages;
+    }
+}
