@@ -183,11 +183,13 @@ boot() {
     fi
     start=$(date +%s)
     status=0
+    # no_timer_check: under software emulation on a busy host the kernel's
+    # early check of the IO-APIC timer can count too few ticks and panic.
     timeout "$boot_timeout" qemu-system-x86_64 \
         -M pc -accel tcg -m 256 -nodefaults -no-user-config -no-reboot \
         -display none -monitor none -serial "file:$log" "${devices[@]}" \
         -kernel "$work/kernel" -initrd "$work/initrd.cpio" \
-        -append "console=ttyS0 panic=-1 quiet ddcedid_token=$token ddcedid_scenario=$scenario" \
+        -append "console=ttyS0 panic=-1 quiet no_timer_check ddcedid_token=$token ddcedid_scenario=$scenario" \
         < /dev/null || status=$?
     tr -d '\r' < "$log"
     echo "guest ran for $(($(date +%s) - start)) s"
