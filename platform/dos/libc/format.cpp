@@ -5,7 +5,8 @@
 
 namespace {
 
-struct Spec {
+// One conversion directive of a format: %[flags][width][.precision][length]conversion.
+struct Directive {
     bool left = false;
     bool plus = false;
     bool blank = false;
@@ -29,15 +30,15 @@ void put_repeated(FormatSink *sink, char c, int n)
         put(sink, c);
 }
 
-const char *parse_flags(const char *p, Spec *spec)
+const char *parse_flags(const char *p, Directive *directive)
 {
     for (;; ++p) {
         switch (*p) {
-        case '-': spec->left = true; break;
-        case '+': spec->plus = true; break;
-        case ' ': spec->blank = true; break;
-        case '#': spec->alternate = true; break;
-        case '0': spec->zero = true; break;
+        case '-': directive->left = true; break;
+        case '+': directive->plus = true; break;
+        case ' ': directive->blank = true; break;
+        case '#': directive->alternate = true; break;
+        case '0': directive->zero = true; break;
         default: return p;
         }
     }
@@ -55,84 +56,84 @@ const char *parse_count(const char *p, int *count, va_list *args)
     return p;
 }
 
-const char *parse_spec(const char *p, Spec *spec, va_list *args)
+const char *parse_directive(const char *p, Directive *directive, va_list *args)
 {
-    p = parse_flags(p, spec);
-    p = parse_count(p, &spec->width, args);
-    if (spec->width < 0) {
-        spec->left = true;
-        spec->width = -spec->width;
+    p = parse_flags(p, directive);
+    p = parse_count(p, &directive->width, args);
+    if (directive->width < 0) {
+        directive->left = true;
+        directive->width = -directive->width;
     }
     if (*p == '.') {
-        p = parse_count(p + 1, &spec->precision, args);
-        if (spec->precision < 0)
-            spec->precision = -1;
+        p = parse_count(p + 1, &directive->precision, args);
+        if (directive->precision < 0)
+            directive->precision = -1;
     }
     if (p[0] == 'h' && p[1] == 'h') {
-        spec->length = 'H';
+        directive->length = 'H';
         p += 2;
     } else if (*p == 'h' || *p == 'l' || *p == 'z' || *p == 't') {
-        spec->length = *p == 'h' ? 'h' : 'l';
+        directive->length = *p == 'h' ? 'h' : 'l';
         ++p;
     }
-    spec->conversion = *p;
+    directive->conversion = *p;
     return *p == '\0' ? p : p + 1;
 }
 
-void put_padded(FormatSink *sink, const Spec &spec, const char *prefix, const char *digits,
+void put_padded(FormatSink *sink, const Directive &directive, const char *prefix, const char *digits,
                 int digit_count)
 {
     const int prefix_length = static_cast<int>(std::strlen(prefix));
-    int zeros = spec.precision > digit_count ? spec.precision - digit_count : 0;
+    int zeros = directive.precision > digit_count ? directive.precision - digit_count : 0;
     int length = prefix_length + zeros + digit_count;
-    if (spec.zero && !spec.left && spec.precision < 0 && spec.width > length) {
-        zeros += spec.width - length;
-        length = spec.width;
+    if (directive.zero && !directive.left && directive.precision < 0 && directive.width > length) {
+        zeros += directive.width - length;
+        length = directive.width;
     }
-    const int pad = spec.width > length ? spec.width - length : 0;
-    if (!spec.left)
+    const int pad = directive.width > length ? directive.width - length : 0;
+    if (!directive.left)
         put_repeated(sink, ' ', pad);
     for (int i = 0; i < prefix_length; ++i)
         put(sink, prefix[i]);
     put_repeated(sink, '0', zeros);
     for (int i = 0; i < digit_count; ++i)
         put(sink, digits[i]);
-    if (spec.left)
+    if (directive.left)
         put_repeated(sink, ' ', pad);
 }
 
-unsigned long take_unsigned(const Spec &spec, va_list *args)
+unsigned long take_unsigned(const Directive &directive, va_list *args)
 {
-    const unsigned long value = spec.length == 'l' ? va_arg(*args, unsigned long)
+    const unsigned long value = directive.length == 'l' ? va_arg(*args, unsigned long)
                                                     : va_arg(*args, unsigned);
-    if (spec.length == 'H')
+    if (directive.length == 'H')
         return value & 0xFFu;
-    if (spec.length == 'h')
+    if (directive.length == 'h')
         return value & 0xFFFFu;
     return value;
 }
 
-long take_signed(const Spec &spec, va_list *args)
+long take_signed(const Directive &directive, va_list *args)
 {
-    const long value = spec.length == 'l' ? va_arg(*args, long) : va_arg(*args, int);
-    if (spec.length == 'H')
+    const long value = directive.length == 'l' ? va_arg(*args, long) : va_arg(*args, int);
+    if (directive.length == 'H')
         return static_cast<signed char>(value);
-    if (spec.length == 'h')
+    if (directive.length == 'h')
         return static_cast<short>(value);
     return value;
 }
 
-void put_number(FormatSink *sink, const Spec &spec, unsigned long magnitude, bool negative)
+void put_number(FormatSink *sink, const Directive &directive, unsigned long magnitude, bool negative)
 {
-    const unsigned base = spec.conversion == 'o' ? 8u
-                          : (spec.conversion == 'x' || spec.conversion == 'X' ||
-                             spec.conversion == 'p') ? 16u : 10u;
-    const char *digit_text = spec.conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+    const unsigned base = directive.conversion == 'o' ? 8u
+                          : (directive.conversion == 'x' || directive.conversion == 'X' ||
+                             directive.conversion == 'p') ? 16u : 10u;
+    const char *digit_text = directive.conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
     char digits[24];
     int n = 0;
     for (unsigned long v = magnitude; v != 0; v /= base)
         digits[n++] = digit_text[v % base];
-    if (magnitude == 0 && spec.precision != 0)
+    if (magnitude == 0 && directive.precision != 0)
         digits[n++] = '0';
     char reversed[24];
     for (int i = 0; i < n; ++i)
@@ -140,60 +141,60 @@ void put_number(FormatSink *sink, const Spec &spec, unsigned long magnitude, boo
     const char *prefix = "";
     if (negative)
         prefix = "-";
-    else if (spec.plus && (spec.conversion == 'd' || spec.conversion == 'i'))
+    else if (directive.plus && (directive.conversion == 'd' || directive.conversion == 'i'))
         prefix = "+";
-    else if (spec.blank && (spec.conversion == 'd' || spec.conversion == 'i'))
+    else if (directive.blank && (directive.conversion == 'd' || directive.conversion == 'i'))
         prefix = " ";
-    else if ((spec.alternate && magnitude != 0 && base == 16) || spec.conversion == 'p')
-        prefix = spec.conversion == 'X' ? "0X" : "0x";
-    else if (spec.alternate && base == 8 && (n == 0 || reversed[0] != '0'))
+    else if ((directive.alternate && magnitude != 0 && base == 16) || directive.conversion == 'p')
+        prefix = directive.conversion == 'X' ? "0X" : "0x";
+    else if (directive.alternate && base == 8 && (n == 0 || reversed[0] != '0'))
         prefix = "0";
-    put_padded(sink, spec, prefix, reversed, n);
+    put_padded(sink, directive, prefix, reversed, n);
 }
 
-void put_text(FormatSink *sink, const Spec &spec, const char *text)
+void put_text(FormatSink *sink, const Directive &directive, const char *text)
 {
     if (text == nullptr)
         text = "(null)";
     int n = 0;
-    while (text[n] != '\0' && (spec.precision < 0 || n < spec.precision))
+    while (text[n] != '\0' && (directive.precision < 0 || n < directive.precision))
         ++n;
-    Spec plain = spec;
+    Directive plain = directive;
     plain.zero = false;
     plain.precision = -1;
     put_padded(sink, plain, "", text, n);
 }
 
-void convert(FormatSink *sink, const Spec &spec, va_list *args)
+void convert(FormatSink *sink, const Directive &directive, va_list *args)
 {
-    switch (spec.conversion) {
+    switch (directive.conversion) {
     case 'd':
     case 'i': {
-        const long value = take_signed(spec, args);
+        const long value = take_signed(directive, args);
         const unsigned long magnitude = value < 0 ? 0ul - static_cast<unsigned long>(value)
                                                   : static_cast<unsigned long>(value);
-        put_number(sink, spec, magnitude, value < 0);
+        put_number(sink, directive, magnitude, value < 0);
         break;
     }
     case 'u':
     case 'o':
     case 'x':
     case 'X':
-        put_number(sink, spec, take_unsigned(spec, args), false);
+        put_number(sink, directive, take_unsigned(directive, args), false);
         break;
     case 'p':
-        put_number(sink, spec, reinterpret_cast<unsigned long>(va_arg(*args, void *)), false);
+        put_number(sink, directive, reinterpret_cast<unsigned long>(va_arg(*args, void *)), false);
         break;
     case 'c': {
         const char c = static_cast<char>(va_arg(*args, int));
-        Spec plain = spec;
+        Directive plain = directive;
         plain.precision = -1;
         plain.zero = false;
         put_padded(sink, plain, "", &c, 1);
         break;
     }
     case 's':
-        put_text(sink, spec, va_arg(*args, const char *));
+        put_text(sink, directive, va_arg(*args, const char *));
         break;
     case '%':
         put(sink, '%');
@@ -214,9 +215,9 @@ int format_to(FormatSink *sink, const char *format, va_list args)
             put(sink, *p++);
             continue;
         }
-        Spec spec;
-        p = parse_spec(p + 1, &spec, &rest);
-        convert(sink, spec, &rest);
+        Directive directive;
+        p = parse_directive(p + 1, &directive, &rest);
+        convert(sink, directive, &rest);
     }
     va_end(rest);
     return sink->count;
