@@ -8,14 +8,39 @@ namespace {
 
 void print_entries(const EdidBlocks *blocks)
 {
-    for (int k = 0; k < blocks->count; ++k) {
-        for (int i = 0; i < edid_block_length; ++i)
-            std::printf("%02X ", static_cast<unsigned>(blocks->block[k].entries[i]) & 0xFFu);
-        std::printf("\n");
-    }
+    char text[edid_text_capacity];
+    edid_text_body(blocks, text);
+    std::printf("%s", text);
 }
 
 } // namespace
+
+int edid_text_body(const EdidBlocks *blocks, char (&text)[edid_text_capacity])
+{
+    int length = 0;
+    for (int k = 0; k < blocks->count; ++k) {
+        for (int i = 0; i < edid_block_length; ++i) {
+            std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length), "%02X ",
+                          static_cast<unsigned>(blocks->block[k].entries[i]) & 0xFFu);
+            length += 3;
+        }
+        text[length++] = '\n';
+    }
+    text[length] = '\0';
+    return length;
+}
+
+int count_announced_blocks(std::int32_t byte_126, const char *what, const char *name,
+                           EdidBlocks *blocks)
+{
+    if (byte_126 == 0 || byte_126 == 1) {
+        blocks->count = 1 + byte_126;
+        return 0;
+    }
+    std::printf("Error reading %s%s - byte 126 is %02Xh: -e reaches one extension block, more "
+                "need the E-DDC segment pointer\n", what, name, static_cast<unsigned>(byte_126) & 0xFFu);
+    return 1;
+}
 
 void show_device_blocks(const RunOptions *options, const EdidBlocks *device)
 {

@@ -4,6 +4,20 @@
 #include "edid_blocks.h"
 #include "run_options.h"
 
+// Room for the text body of the blocks and its end: "%02X " per entry and a
+// line feed after each block.
+constexpr int edid_text_capacity = edid_max_blocks * (3 * edid_block_length + 1) + 1;
+
+// Writes the blocks as the dump shows them and as EDID text files hold them;
+// returns the length of the text.
+int edid_text_body(const EdidBlocks *blocks, char (&text)[edid_text_capacity]);
+
+// Sets blocks->count from byte 126 of the base block for -e: 1 for no
+// extension block, 2 for one. More than one needs the E-DDC segment pointer:
+// "Error reading <what><name> - byte 126 is ..." is printed and 1 returned.
+int count_announced_blocks(std::int32_t byte_126, const char *what, const char *name,
+                           EdidBlocks *blocks);
+
 // "\nEDID read from device:\n" and one line of 128 entries per block, unless
 // quiet.
 void show_device_blocks(const RunOptions *options, const EdidBlocks *device);

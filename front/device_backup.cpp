@@ -5,35 +5,16 @@
 #include <cstdio>
 #include <cstring>
 
+#include "block_report.h"
 #include "console.h"
 #include "platform.h"
 
 namespace {
 
-// "%02X " per entry and a line feed after each block: 3 * 128 + 1 per block.
-constexpr int text_length_per_block = 3 * edid_block_length + 1;
-constexpr int backup_capacity = edid_max_blocks * text_length_per_block;
-
-int text_body(const EdidBlocks *device, std::uint8_t *bytes)
-{
-    int length = 0;
-    for (int k = 0; k < device->count; ++k) {
-        for (int i = 0; i < edid_block_length; ++i) {
-            char token[4];
-            std::snprintf(token, sizeof token, "%02X ",
-                          static_cast<unsigned>(device->block[k].entries[i]) & 0xFFu);
-            for (int j = 0; j < 3; ++j)
-                bytes[length++] = static_cast<std::uint8_t>(token[j]);
-        }
-        bytes[length++] = '\n';
-    }
-    return length;
-}
-
-int binary_body(const EdidBlocks *device, std::uint8_t *bytes)
+int binary_body(const EdidBlocks *device, char *bytes)
 {
     for (int i = 0; i < edid_entry_count(device); ++i)
-        bytes[i] = static_cast<std::uint8_t>(edid_entry(device, i) & 0xFF);
+        bytes[i] = static_cast<char>(edid_entry(device, i) & 0xFF);
     return edid_entry_count(device);
 }
 
@@ -67,7 +48,8 @@ int save_device_backup(const char *name, const EdidBlocks *device)
 {
     // A Ctrl-C takes effect once the file is whole or gone, never between.
     console_hold_interrupts();
-    std::uint8_t bytes[backup_capacity];
-    const int length = backup_is_binary(name) ? binary_body(device, bytes) : text_body(device, bytes);
-    return platform_save_new_file(name, bytes, static_cast<std::size_t>(length)) != 0 ? 1 : 0;
+    char body[edid_text_capacity];
+    const int length = backup_is_binary(name) ? binary_body(device, body) : edid_text_body(device, body);
+    return platform_save_new_file(name, reinterpret_cast<const unsigned char *>(body),
+                                  static_cast<std::size_t>(length)) != 0 ? 1 : 0;
 }

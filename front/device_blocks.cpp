@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "block_report.h"
 #include "edid_commands.h"
 
 namespace {
@@ -18,14 +19,8 @@ int count_device_blocks(const RunOptions *options, const EdidBlocks *file, EdidB
         device->count = file->count;
         return 0;
     }
-    const std::int32_t extensions = device->block[0].entries[edid_extension_count_index];
-    if (extensions <= 1) {
-        device->count = 1 + extensions;
-        return 0;
-    }
-    std::printf("Error reading the device - byte 126 is %02Xh: -e reaches one extension block, "
-                "more need the E-DDC segment pointer\n", static_cast<unsigned>(extensions));
-    return 1;
+    return count_announced_blocks(device->block[0].entries[edid_extension_count_index], "the device", "",
+                                  device);
 }
 
 } // namespace

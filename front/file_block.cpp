@@ -22,17 +22,8 @@ int count_blocks(const RunOptions *options, const std::int32_t *entries, EdidBlo
     file->count = 1;
     if (!options->extension)
         return 0;
-    const std::int32_t extensions = entries[edid_extension_count_index];
-    if (extensions == 0)
-        return 0;
-    if (extensions == 1) {
-        file->count = 2;
-        return 0;
-    }
-    std::printf("Error reading filename %s - byte 126 is %02Xh: -e reaches one extension block, "
-                "more need the E-DDC segment pointer\n",
-                options->file_name, static_cast<unsigned>(extensions) & 0xFFu);
-    return 1;
+    return count_announced_blocks(entries[edid_extension_count_index], "filename ", options->file_name,
+                                  file);
 }
 
 int load(const RunOptions *options, EdidBlocks *file, EdidFileReport *report)
