@@ -28,14 +28,19 @@ int count_device_blocks(const RunOptions *options, const EdidBlocks *file, EdidB
 int read_device_blocks(const RunOptions *options, const EdidBlocks *file, EdidBlocks *device)
 {
     if (edid_read_command(&device->block[0]) != 0) {
-        std::printf("failure while performing read edid command, check device attached\n");
+        print_read_failure();
         return 1;
     }
     if (count_device_blocks(options, file, device) != 0)
         return 1;
     if (device->count > 1 && edid_read_block_at(&device->block[1], edid_extension_offset) != 0) {
-        std::printf("failure while performing read edid command, check device attached\n");
+        print_read_failure();
         return 1;
     }
     return 0;
+}
+
+void print_read_failure()
+{
+    std::printf("failure while performing read edid command, check device attached\n");
 }

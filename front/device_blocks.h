@@ -9,3 +9,7 @@
 // and update modes) or else the device's says there is one. A device's byte
 // 126 above 1 is refused. Returns 0, or 1 after a message.
 int read_device_blocks(const RunOptions *options, const EdidBlocks *file, EdidBlocks *device);
+
+// What a run prints when the device's blocks could not be read, at the start
+// or in a read-back.
+void print_read_failure();

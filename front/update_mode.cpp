@@ -2,6 +2,7 @@
 
 #include "block_report.h"
 #include "console.h"
+#include "device_blocks.h"
 #include "edid_commands.h"
 #include "file_block.h"
 #include "modes.h"
@@ -22,11 +23,6 @@ void show_two_blocks_progress(int bytes_written)
 void show_header_progress(int bytes_written)
 {
     console_show_progress(bytes_written, edid_header_length);
-}
-
-void print_read_failure()
-{
-    std::printf("failure while performing read edid command, check device attached\n");
 }
 
 // Every block that takes part, base block first: all their bytes, whether
