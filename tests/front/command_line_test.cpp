@@ -23,6 +23,15 @@ struct Parsed {
     const char *missing;
 };
 
+// The arguments as a command line, to name a failing case.
+std::string joined(const std::vector<std::string> &args)
+{
+    std::string line;
+    for (const std::string &a : args)
+        line += a + " ";
+    return line;
+}
+
 Parsed parse(std::vector<std::string> args)
 {
     args.insert(args.begin(), "ddcedid");
@@ -71,9 +80,7 @@ TEST(CommandLine, ParsesOptionsAsTheLoopSeesThem)
     };
     for (const ParseCase &c : cases) {
         const Parsed p = parse(c.args);
-        std::string name;
-        for (const std::string &a : c.args)
-            name += a + " ";
+        const std::string name = joined(c.args);
         EXPECT_EQ(p.status, c.status) << name;
         EXPECT_EQ(p.options.quiet, c.quiet) << name;
         EXPECT_EQ(p.options.patch, c.patch) << name;
@@ -115,9 +122,7 @@ TEST(CommandLine, ListAndFastAreWholeWordsOfTheirOwn)
     };
     for (const auto &c : cases) {
         const Parsed p = parse(c.args);
-        std::string name;
-        for (const std::string &a : c.args)
-            name += a + " ";
+        const std::string name = joined(c.args);
         EXPECT_EQ(p.status, c.status) << name;
         EXPECT_EQ(p.options.list, c.list) << name;
         EXPECT_EQ(p.options.fast, c.fast) << name;
@@ -215,9 +220,7 @@ TEST(CommandLine, ExtensionAndSaveNameAreWordsOfTheirOwn)
     };
     for (const auto &c : cases) {
         const Parsed p = parse(c.args);
-        std::string name;
-        for (const std::string &a : c.args)
-            name += a + " ";
+        const std::string name = joined(c.args);
         EXPECT_EQ(p.status, c.status) << name;
         if (p.status == command_line_missing_value) {
             EXPECT_STREQ(p.missing, "-s") << name;
