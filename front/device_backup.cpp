@@ -37,6 +37,8 @@ bool backup_is_binary(const char *name)
 
 int check_backup_name(const char *name)
 {
+    if (platform_check_new_name(name) != 0)
+        return 1;
     if (!platform_name_taken(name))
         return 0;
     std::printf("Error saving to filename %s - it exists already, and -s never replaces a file\n",

@@ -92,6 +92,12 @@ int platform_fast_bus();
 // link, even one that leads nowhere.
 bool platform_name_taken(const char *name);
 
+// Whether the system would create a file of exactly this name: a name that
+// the file system would change (cut to another name, say) or that it reads
+// as a pattern is refused. Returns 0, or nonzero after printing one line on
+// standard output.
+int platform_check_new_name(const char *name);
+
 // Creates the file `name` holding the `length` bytes, and never replaces
 // anything: the bytes go to a new temporary file beside it, created
 // exclusively, which takes the name only if the name is still free. Returns

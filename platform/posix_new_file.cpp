@@ -126,3 +126,9 @@ int platform_save_new_file(const char *name, const std::uint8_t *bytes, std::siz
     std::fprintf(stderr, "%s could not be saved: %s\n", name, std::strerror(errno));
     return 1;
 }
+
+// Every name that is not taken can be created as it is written here.
+int platform_check_new_name(const char *)
+{
+    return 0;
+}

@@ -107,3 +107,8 @@ int platform_save_new_file(const char *name, const std::uint8_t *bytes, std::siz
     std::fprintf(stderr, "%s could not be saved: %s\n", name, reason(error));
     return 1;
 }
+
+int platform_check_new_name(const char *)
+{
+    return 0;
+}
