@@ -138,6 +138,22 @@ int query_capabilities(SciRequest &regs, std::int32_t monitor)
     return 0;
 }
 
+// With both lines released SDA must be high: a display (or a short) that
+// holds it low would answer every read with zero bits, each of them looking
+// like an acknowledge.
+int check_sda_released(SciRequest &regs)
+{
+    if (line_call(regs, sci_read_sda, low) != 0) {
+        std::printf("failure attempting to read SDA on open\n");
+        return 1;
+    }
+    if (regs.dx == 0) {
+        std::printf("DDC bus stuck: SDA held low\n");
+        return 1;
+    }
+    return 0;
+}
+
 // One bit in: 0 with the sampled DX in *level, or 1 after "SDA read error".
 int read_bit(int *level)
 {
@@ -162,7 +178,9 @@ int ddc_open_channel(std::int32_t monitor)
         return 1;
     }
     wait_ms(1);
-    return run_sequence(regs, open_steps);
+    if (run_sequence(regs, open_steps) != 0)
+        return 1;
+    return check_sda_released(regs);
 }
 
 void ddc_close_channel()

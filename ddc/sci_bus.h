@@ -9,8 +9,9 @@
 // Port passed in CX to every call after the capability query.
 extern std::uint16_t ddc_port;
 
-// Capability checks, take control of the lines, raise SCL and SDA.
-// 0 = open; 1 = failed (message printed).
+// Capability checks, take control of the lines, raise SCL and SDA, then
+// sample SDA once: a line held low is a stuck bus. 0 = open; 1 = failed
+// (message printed).
 int ddc_open_channel(std::int32_t monitor);
 
 // Raise both lines and end control; nothing is checked.

@@ -2,7 +2,10 @@
 
 #include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+
+#include "printable_text.h"
 
 int parse_monitor_number(const char *text, std::int32_t *value)
 {
@@ -37,85 +40,185 @@ bool is(const char *argument, const char *option)
     return std::strcmp(argument, option) == 0;
 }
 
-// Moves to the value after the option at *i; 1 when there is none.
-int take_value(int argc, int *i)
+struct Flag {
+    const char *name;
+    bool RunOptions::*field;
+};
+
+const Flag flags[] = {
+    {"-q", &RunOptions::quiet},          {"-p", &RunOptions::patch},
+    {"-e", &RunOptions::extension},      {"-l", &RunOptions::list},
+    {"--force", &RunOptions::force},     {"--fast", &RunOptions::fast},
+    {"--help", &RunOptions::help},       {"-?", &RunOptions::help},
+    {"--version", &RunOptions::version},
+};
+
+// The options that take the next word as their value.
+const char *const value_options[] = {"-m", "-f", "-c", "-s"};
+constexpr int value_option_count = sizeof value_options / sizeof value_options[0];
+
+// The flag's field, or nullptr when the word is no flag.
+bool RunOptions::*flag_field(const char *word)
 {
-    if (*i + 1 >= argc)
-        return 1;
-    ++*i;
-    return 0;
+    for (const Flag &flag : flags) {
+        if (is(word, flag.name))
+            return flag.field;
+    }
+    return nullptr;
 }
 
-// The flags that take no value; false when the argument is none of them.
-bool set_flag(const char *argument, RunOptions *options)
+// The index of the value option, or -1.
+int value_option_index(const char *word)
 {
-    struct Flag {
-        const char *name;
-        bool RunOptions::*field;
+    for (int k = 0; k < value_option_count; ++k) {
+        if (is(word, value_options[k]))
+            return k;
+    }
+    return -1;
+}
+
+bool is_known_option(const char *word)
+{
+    return flag_field(word) != nullptr || value_option_index(word) >= 0;
+}
+
+// The first problem of each kind, in the order of the line.
+struct Problems {
+    const char *missing = nullptr;
+    const char *unknown = nullptr;
+    const char *bad_number = nullptr;
+    const char *twice = nullptr;
+    bool seen[value_option_count] = {};
+};
+
+void note(const char **first, const char *word)
+{
+    if (*first == nullptr)
+        *first = word;
+}
+
+// A file name that is empty or looks like an option is a forgotten one. The
+// -m value may begin with a sign.
+bool value_missing(int option, const char *value)
+{
+    if (value == nullptr)
+        return true;
+    return option != 0 && (value[0] == '\0' || value[0] == '-');
+}
+
+void set_value(int option, const char *value, RunOptions *options, Problems *problems)
+{
+    if (problems->seen[option])
+        note(&problems->twice, value_options[option]);
+    problems->seen[option] = true;
+    switch (option) {
+    case 0:
+        if (parse_monitor_number(value, &options->monitor) != 0)
+            note(&problems->bad_number, value);
+        break;
+    case 1: options->update = true; options->file_name = value; break;
+    case 2: options->compare = true; options->file_name = value; break;
+    default: options->save_name = value; break;
+    }
+}
+
+CommandLineStatus first_problem(const Problems &problems, const RunOptions *options,
+                                const char **problem)
+{
+    const struct {
+        const char *word;
+        CommandLineStatus status;
+    } order[] = {
+        {problems.missing, command_line_missing_value},
+        {problems.unknown, command_line_unknown_word},
+        {problems.bad_number, command_line_bad_number},
+        {problems.twice, command_line_given_twice},
     };
-    static const Flag flags[] = {
-        {"-q", &RunOptions::quiet},     {"-p", &RunOptions::patch},
-        {"--force", &RunOptions::force}, {"--help", &RunOptions::help},
-        {"--version", &RunOptions::version}, {"-l", &RunOptions::list},
-        {"--fast", &RunOptions::fast},   {"-e", &RunOptions::extension},
-    };
-    for (const Flag &flag : flags) {
-        if (is(argument, flag.name)) {
-            options->*flag.field = true;
-            return true;
+    for (const auto &kind : order) {
+        if (kind.word != nullptr) {
+            *problem = kind.word;
+            return kind.status;
         }
     }
-    return false;
+    if (int(options->update) + int(options->compare) + int(options->patch) > 1)
+        return command_line_modes_conflict;
+    return command_line_ok;
+}
+
+// A known option written in upper case, or a value option glued to its value.
+void print_hint(const char *word)
+{
+    char lower[64];
+    std::size_t length = std::strlen(word);
+    if (length < sizeof lower) {
+        for (std::size_t i = 0; i <= length; ++i)
+            lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(word[i])));
+        if (!is(lower, word) && is_known_option(lower)) {
+            std::printf("options are lower case: %s\n", lower);
+            return;
+        }
+    }
+    const char option[3] = {word[0], word[0] != '\0' ? word[1] : '\0', '\0'};
+    if (length > 2 && value_option_index(option) >= 0) {
+        char value[printable_text_capacity];
+        std::printf("write the value as a word of its own: %s %s\n", option,
+                    printable_text(word + 2, value));
+    }
 }
 
 } // namespace
 
-// Each pass looks at the flags and -m, then -f, then -c, each test seeing the
-// argument the previous one may have advanced to: "-m -f e.txt" takes "-f" as
-// the -m value (which is refused later) and then also takes "-f e.txt". The
-// value of -s is a file name and nothing else: the pass ends with it.
 CommandLineStatus parse_command_line(int argc, char **argv, RunOptions *options,
                                      const char **problem)
 {
-    const char *bad_number = nullptr;
+    Problems problems;
     for (int i = 1; i < argc; ++i) {
-        if (is(argv[i], "-s")) {
-            // A name that is empty or looks like an option is a forgotten one.
-            if (take_value(argc, &i) != 0 || argv[i][0] == '\0' || argv[i][0] == '-') {
-                *problem = "-s";
-                return command_line_missing_value;
-            }
-            options->save_name = argv[i];
+        const char *word = argv[i];
+        if (bool RunOptions::*field = flag_field(word)) {
+            options->*field = true;
             continue;
         }
-        if (!set_flag(argv[i], options) && is(argv[i], "-m")) {
-            if (take_value(argc, &i) != 0) {
-                *problem = "-m";
-                return command_line_missing_value;
-            }
-            if (parse_monitor_number(argv[i], &options->monitor) != 0 && bad_number == nullptr)
-                bad_number = argv[i];
+        const int option = value_option_index(word);
+        if (option < 0) {
+            note(&problems.unknown, word);
+            continue;
         }
-        if (is(argv[i], "-f")) {
-            if (take_value(argc, &i) != 0) {
-                *problem = "-f";
-                return command_line_missing_value;
-            }
-            options->file_name = argv[i];
-            options->update = true;
+        const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
+        if (value_missing(option, value)) {
+            note(&problems.missing, word);
+            continue;
         }
-        if (is(argv[i], "-c")) {
-            if (take_value(argc, &i) != 0) {
-                *problem = "-c";
-                return command_line_missing_value;
-            }
-            options->file_name = argv[i];
-            options->compare = true;
-        }
+        ++i;
+        set_value(option, value, options, &problems);
     }
-    if (bad_number != nullptr) {
-        *problem = bad_number;
-        return command_line_bad_number;
+    return first_problem(problems, options, problem);
+}
+
+void print_command_line_problem(CommandLineStatus status, const char *problem)
+{
+    char shown[printable_text_capacity];
+    switch (status) {
+    case command_line_ok:
+        break;
+    case command_line_missing_value:
+        std::printf("option %s needs a value\n", problem);
+        break;
+    case command_line_unknown_word:
+        if (problem[0] == '-') {
+            std::printf("unknown option %s\n", printable_text(problem, shown));
+            print_hint(problem);
+        } else {
+            std::printf("unexpected word %s\n", printable_text(problem, shown));
+        }
+        break;
+    case command_line_bad_number:
+        std::printf("option -m needs a decimal number: %s\n", printable_text(problem, shown));
+        break;
+    case command_line_given_twice:
+        std::printf("option %s given twice\n", problem);
+        break;
+    case command_line_modes_conflict:
+        std::printf("options -f, -c and -p are mutually exclusive: give only one\n");
+        break;
     }
-    return command_line_ok;
 }

@@ -1,20 +1,33 @@
-// Parsing of the command line into RunOptions.
+// Parsing of the command line into RunOptions. Every word is an option the
+// program knows or the value of one; anything else refuses the run before
+// the display is touched.
 #pragma once
 
 #include "run_options.h"
 
+// What is wrong with a command line, in the order the refusals are checked:
+// the first kind found anywhere in the line is the one reported.
 enum CommandLineStatus {
     command_line_ok = 0,
-    command_line_missing_value = 1, // "option %s needs a value": *problem is the option
-    command_line_bad_number = 2,    // "option -m needs a decimal number: %s": *problem is the text
+    command_line_missing_value = 1,   // "option %s needs a value": the option
+    command_line_unknown_word = 2,    // "unknown option %s" / "unexpected word %s": the word
+    command_line_bad_number = 3,      // "option -m needs a decimal number: %s": the text
+    command_line_given_twice = 4,     // "option %s given twice": the option
+    command_line_modes_conflict = 5,  // -f, -c and -p: more than one
 };
 
-// Fills options from the arguments after argv[0]. A missing value (the last
-// argument's, or a -s value that is empty or begins with '-') is reported
-// before a -m value that is not a decimal number; of several such values the
-// first is named.
+// Fills options from the arguments after argv[0]. On a problem *problem is
+// the word the message names (the first of its kind in the line); the
+// options are still filled as far as the words allow (-q, --help, ...).
+// A value of -f, -c or -s that is missing, empty or begins with '-' is a
+// missing value: a forgotten name never takes the next option's word.
 CommandLineStatus parse_command_line(int argc, char **argv, RunOptions *options,
                                      const char **problem);
+
+// Prints what is wrong, after the usage text: one line, and for an unknown
+// option that is a known one in upper case or glued to its value one hint
+// line. Words are shown with control characters escaped.
+void print_command_line_problem(CommandLineStatus status, const char *problem);
 
 // The decimal value of -m: an optional sign and one or more digits, nothing
 // else, clamped to 32 bits. Returns 0, or 1 when the text is not such a number

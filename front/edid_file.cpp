@@ -2,48 +2,77 @@
 
 #include <cctype>
 #include <cstdio>
-#include <cstdlib>
 
 #include "dos_text_reader.h"
 
-std::int32_t edid_token_value(char first, char second)
+namespace {
+
+int hex_digit(char c)
 {
-    const char token[3] = {first, second, '\0'};
-    return static_cast<std::int32_t>(std::strtol(token, nullptr, 16));
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
 }
 
-bool edid_token_is_plain(char first, char second)
+} // namespace
+
+bool edid_word_value(const char *word, std::size_t length, std::int32_t *value)
 {
-    const auto hex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
-    const bool blank = std::isspace(static_cast<unsigned char>(second)) != 0;
-    return hex(first) && (hex(second) || blank);
+    if (length < 1 || length > 2)
+        return false;
+    std::int32_t result = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const int digit = hex_digit(word[i]);
+        if (digit < 0)
+            return false;
+        result = result * 16 + digit;
+    }
+    *value = result;
+    return true;
 }
 
 namespace {
 
-void skip_white_space(DosTextReader *reader)
+bool is_white(int c)
 {
-    int c = dos_text_get(reader);
-    while (c != EOF && std::isspace(c))
-        c = dos_text_get(reader);
-    dos_text_unget(reader, c);
+    return c != EOF && std::isspace(c) != 0;
 }
 
-// Reads up to count tokens into entries and fills the report.
-void read_tokens(DosTextReader *reader, std::int32_t *entries, int count, EdidFileReport *report)
+// Skips white space and reads the next word; only its first three
+// characters are kept, enough to tell a byte from anything else. Returns
+// its length, 0 at the end of the data.
+std::size_t next_word(DosTextReader *reader, char (&kept)[3])
+{
+    int c = dos_text_get(reader);
+    while (is_white(c))
+        c = dos_text_get(reader);
+    std::size_t length = 0;
+    while (c != EOF && !is_white(c)) {
+        if (length < sizeof kept)
+            kept[length] = static_cast<char>(c);
+        ++length;
+        c = dos_text_get(reader);
+    }
+    return length;
+}
+
+// Reads up to count words into entries and fills the report.
+void read_words(DosTextReader *reader, std::int32_t *entries, int count, EdidFileReport *report)
 {
     report->tokens_read = 0;
     report->first_bad_token = -1;
+    report->file_length = 0;
     for (int i = 0; i < count; ++i) {
-        const int first = dos_text_get(reader);
-        const int second = first == EOF ? EOF : dos_text_get(reader);
-        if (second == EOF)
+        char kept[3];
+        const std::size_t length = next_word(reader, kept);
+        if (length == 0)
             return;
-        skip_white_space(reader);
-        const char a = static_cast<char>(first);
-        const char b = static_cast<char>(second);
-        entries[i] = edid_token_value(a, b);
-        if (report->first_bad_token < 0 && !edid_token_is_plain(a, b))
+        entries[i] = 0;
+        if (!edid_word_value(kept, length, &entries[i]) && report->first_bad_token < 0)
             report->first_bad_token = i;
         report->tokens_read = i + 1;
     }
@@ -55,7 +84,7 @@ EdidFileStatus edid_read_text(std::FILE *file, std::int32_t *entries, int count,
                               EdidFileReport *report)
 {
     DosTextReader reader = dos_text_open(file);
-    read_tokens(&reader, entries, count, report);
+    read_words(&reader, entries, count, report);
     // A name that opens but cannot be read (a folder, an I/O error) is as
     // unreadable as one that does not open.
     if (std::ferror(file) != 0)

@@ -1,6 +1,8 @@
-// The EDID text file: 128 two-character hexadecimal tokens, read as DOS text.
+// The EDID text file: 128 hexadecimal bytes, each a word of one or two
+// digits between white space or the file's ends, read as DOS text.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
 
 #include "edid_block.h"
@@ -8,30 +10,31 @@
 enum EdidFileStatus {
     edid_file_ok = 0,
     edid_file_cannot_open = 1, // "Error opening filename %s"
-    edid_file_short = 2,       // data ended before 128 whole tokens (or bytes)
+    edid_file_short = 2,       // data ended before the words (or bytes) asked for
+    edid_file_not_blocks = 3,  // a binary file that is not whole 128-byte blocks
 };
+
+// The most a binary EDID file holds: a base block and 255 extension blocks.
+constexpr long edid_binary_file_limit = 256L * edid_block_length;
 
 // What a load found besides the values.
 struct EdidFileReport {
-    long tokens_read;     // whole tokens (or bytes) found, at most as many as asked for
-    long first_bad_token; // first token that is not a plain hexadecimal byte, or -1
+    long tokens_read;     // words (or bytes) found, at most as many as asked for
+    long first_bad_token; // first word that is not a hexadecimal byte, or -1
+    long file_length;     // a binary file's length; -1 when beyond the limit
 };
 
-// Loads the named file into block. On edid_file_short the block must not be
-// used. Every token is converted leniently (see edid_token_value); the report
-// says which is the first one that a strict reader would refuse.
+// Loads the named text file into block. On any status but edid_file_ok the
+// block must not be used; the report says which word is the first that is
+// not a byte (its entry is then 0).
 EdidFileStatus edid_load_file(const char *file_name, EdidBlock *block, EdidFileReport *report);
 
-// Reads up to count tokens (128, or 256 for a block and its extension) from
+// Reads up to count words (128, or 256 for a block and its extension) from
 // an open file, as edid_load_file does; edid_file_short when fewer were found.
 EdidFileStatus edid_read_text(std::FILE *file, std::int32_t *entries, int count,
                               EdidFileReport *report);
 
-// The value of one two-character token: strtol in base 16 on those two
-// characters alone (so "-1" is -1, "0x" and "zz" are 0, "5z" is 5).
-std::int32_t edid_token_value(char first, char second);
-
-// A plain hexadecimal byte: two hexadecimal digits, or one followed by white
-// space ("5 "). Refuses what the lenient conversion accepts: "zz", "-1",
-// "0x", "+5", " 5" and binary data.
-bool edid_token_is_plain(char first, char second);
+// Whether the word of `length` characters is a byte: one or two hexadecimal
+// digits and nothing else ("000", "A15", "0x12", "-1" and "FF," are not).
+// Sets *value when it is.
+bool edid_word_value(const char *word, std::size_t length, std::int32_t *value);

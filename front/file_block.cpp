@@ -26,6 +26,28 @@ int count_blocks(const RunOptions *options, const std::int32_t *entries, EdidBlo
                                   file);
 }
 
+int print_not_blocks(const char *name, long length)
+{
+    if (length < 0)
+        std::printf("Error reading filename %s - a binary EDID file holds whole blocks of 128 "
+                    "bytes, and this one more than %ld\n", name, edid_binary_file_limit);
+    else
+        std::printf("Error reading filename %s - a binary EDID file holds whole blocks of 128 "
+                    "bytes, and this one %ld\n", name, length);
+    return 1;
+}
+
+// A word among the first `count` that is not a byte: the file is no EDID
+// file, and reading on would shift or invent bytes.
+int check_words(const char *name, const EdidFileReport *report, long count)
+{
+    if (report->first_bad_token < 0 || report->first_bad_token >= count)
+        return 0;
+    std::printf("Error reading filename %s - the token at index %ld is not a hexadecimal byte\n",
+                name, report->first_bad_token);
+    return 1;
+}
+
 int load(const RunOptions *options, EdidBlocks *file, EdidFileReport *report)
 {
     std::int32_t entries[edid_max_blocks * edid_block_length] = {};
@@ -35,15 +57,19 @@ int load(const RunOptions *options, EdidBlocks *file, EdidFileReport *report)
         std::printf("Error opening filename %s\n", options->file_name);
         return 1;
     }
+    if (status == edid_file_not_blocks)
+        return print_not_blocks(options->file_name, report->file_length);
+    if (check_words(options->file_name, report, edid_block_length) != 0)
+        return 1;
     if (report->tokens_read < edid_block_length)
         return print_short(options->file_name, report->tokens_read, edid_block_length);
     if (count_blocks(options, entries, file) != 0)
         return 1;
     if (report->tokens_read < edid_entry_count(file))
         return print_short(options->file_name, report->tokens_read, edid_entry_count(file));
-    // Tokens after the blocks that take part are not the file's EDID.
-    if (report->first_bad_token >= edid_entry_count(file))
-        report->first_bad_token = -1;
+    // Words after the blocks that take part are not the file's EDID.
+    if (check_words(options->file_name, report, edid_entry_count(file)) != 0)
+        return 1;
     for (int i = 0; i < edid_entry_count(file); ++i)
         file->block[i / edid_block_length].entries[i % edid_block_length] = entries[i];
     return 0;
@@ -89,11 +115,6 @@ int load_update_blocks(const RunOptions *options, EdidBlocks *file)
     if (load(options, file, &report) != 0)
         return 1;
     const char *name = options->file_name;
-    if (report.first_bad_token >= 0) {
-        std::printf("Error reading filename %s - the token at index %ld is not a hexadecimal byte\n",
-                    name, report.first_bad_token);
-        return 1;
-    }
     if (options->force)
         return 0;
     if (!holds_edid_header(&file->block[0])) {

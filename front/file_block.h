@@ -5,12 +5,12 @@
 #include "run_options.h"
 
 // Loads the file named in options, text or binary: its base block and, with
-// -e when its byte 126 is 1, the extension block after it. On failure prints
-// why and returns 1.
+// -e when its byte 126 is 1, the extension block after it. A word that is
+// not a hexadecimal byte, a short file and a binary file that is not whole
+// blocks are refused. On failure prints why and returns 1.
 int load_file_blocks(const RunOptions *options, EdidBlocks *file);
 
 // As load_file_blocks, then refuses blocks that are not clean EDID blocks:
-// a token that is not a plain hexadecimal byte, and unless --force was given
-// a wrong header (in the base block) or checksum (in either block). Prints
+// unless --force was given, a wrong header (in the base block) or checksum (in either block). Prints
 // why and returns 1; nothing may be written.
 int load_update_blocks(const RunOptions *options, EdidBlocks *file);

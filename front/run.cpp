@@ -15,8 +15,25 @@
 
 namespace {
 
+// A 128-byte part (a 24C01) answers offsets 80h to FFh with 00h to 7Fh
+// again: writing an extension block there would overwrite the base block.
+bool extension_wraps(const EdidBlocks *device)
+{
+    if (device->count < 2)
+        return false;
+    for (int i = 0; i < edid_block_length; ++i) {
+        if (device->block[1].entries[i] != device->block[0].entries[i])
+            return false;
+    }
+    return true;
+}
+
 int run_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *file)
 {
+    if ((options->update || options->compare) && extension_wraps(device)) {
+        std::printf("the display's EEPROM holds 128 bytes: offsets 80h to FFh repeat 00h to 7Fh\n");
+        return 1;
+    }
     if (options->update)
         return run_update_mode(options, device, file);
     if (options->compare)
@@ -61,7 +78,7 @@ int ddcedid_answer_information(int argc, char **argv)
     const char *problem = nullptr;
     (void)parse_command_line(argc, argv, &options, &problem);
     if (options.help) {
-        print_usage();
+        print_help(program_name(argc, argv));
         return 0;
     }
     if (options.version) {
@@ -80,13 +97,10 @@ int ddcedid_run(int argc, char **argv)
         return list_outputs();
     if (!options.quiet)
         print_usage();
-    if (parse_status == command_line_missing_value) {
-        std::printf("option %s needs a value\n", problem);
-        return 1;
-    }
-    // A number that is not plainly decimal would select some other output.
-    if (parse_status == command_line_bad_number) {
-        std::printf("option -m needs a decimal number: %s\n", problem);
+    // A word the program does not take would leave the run doing something
+    // else than the user meant: nothing is touched.
+    if (parse_status != command_line_ok) {
+        print_command_line_problem(parse_status, problem);
         return 1;
     }
 

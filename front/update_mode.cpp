@@ -10,14 +10,21 @@
 
 namespace {
 
+// Bytes of the current update whose write transaction has ended, as the
+// write command reports them; the extension block's count from 128 on.
+int update_bytes_written = 0;
+int update_bytes_offset = 0;
+
 void show_block_progress(int bytes_written)
 {
-    console_show_progress(bytes_written, edid_block_length);
+    update_bytes_written = update_bytes_offset + bytes_written;
+    console_show_progress(update_bytes_written, edid_block_length);
 }
 
 void show_two_blocks_progress(int bytes_written)
 {
-    console_show_progress(bytes_written, 2 * edid_block_length);
+    update_bytes_written = update_bytes_offset + bytes_written;
+    console_show_progress(update_bytes_written, 2 * edid_block_length);
 }
 
 void show_header_progress(int bytes_written)
@@ -31,17 +38,45 @@ void show_header_progress(int bytes_written)
 int write_blocks(const EdidBlocks *file)
 {
     console_hold_interrupts();
+    update_bytes_written = 0;
+    update_bytes_offset = 0;
     int status = 0;
     if (file->count == 1) {
         status = edid_write_command(&file->block[0], show_block_progress);
     } else {
         status = edid_write_command(&file->block[0], show_two_blocks_progress);
+        update_bytes_offset = edid_block_length;
         if (status == 0)
             status = edid_write_block_at(&file->block[1], edid_extension_offset,
                                          show_two_blocks_progress);
     }
     console_clear_progress();
     return status;
+}
+
+// What a failed write left on the display.
+void print_write_failure(const EdidBlocks *file)
+{
+    std::printf("\nEDID write failed\n");
+    std::printf("%d of %d bytes were written: the display now holds part of the file\n",
+                update_bytes_written, edid_entry_count(file));
+}
+
+// What a read-back that differs from the file says about the EEPROM: a part
+// that kept every byte is most likely write-protected.
+void print_read_back_difference(const EdidBlocks *before, const EdidBlocks *device,
+                                const EdidBlocks *file)
+{
+    std::printf("Update FAILURE\n");
+    if (!compare_blocks(before, device).mismatch) {
+        std::printf("no byte changed: the EEPROM is probably write-protected\n");
+        return;
+    }
+    int same = 0;
+    for (int i = 0; i < edid_entry_count(file); ++i)
+        same += edid_entry(device, i) == edid_entry(file, i) ? 1 : 0;
+    std::printf("the display now holds %d bytes of the file and %d others\n", same,
+                edid_entry_count(file) - same);
 }
 
 // The device's blocks read back, as many as the file has.
@@ -64,8 +99,9 @@ int run_update_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *f
         std::printf("Device and file match - no update performed\n");
         return 0;
     }
+    const EdidBlocks before = *device;
     if (write_blocks(file) != 0) {
-        std::printf("\nEDID write failed\n");
+        print_write_failure(file);
         return 1;
     }
     // The write's own pause after its last byte is the only wait before this.
@@ -75,7 +111,7 @@ int run_update_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *f
     }
     wait_ms(50);
     if (compare_blocks(device, file).mismatch) {
-        std::printf("Update FAILURE\n");
+        print_read_back_difference(&before, device, file);
         return 1;
     }
     std::printf("Update successful\n");

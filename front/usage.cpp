@@ -15,3 +15,27 @@ void print_usage()
     std::printf("use: -q to suppress most output\n");
     std::printf(" -f -c and -p are mutually exclusive options: use only one of these\n");
 }
+
+void print_help(const char *program)
+{
+    static const char *const lines[] = {
+        "  -f FILE     write FILE to the display when they differ, then read it back",
+        "  -c FILE     compare the display's EDID with FILE only",
+        "  -p          write the EDID header 00 FF FF FF FF FF FF 00 to bytes 0 to 7",
+        "  -m N        use output N (0, the default, is the first; -l lists them)",
+        "  -q          print only result and failure lines",
+        "  -s FILE     first save what was read to the new file FILE (.bin: as bytes)",
+        "  -e          take the extension block at 80h too, as byte 126 announces",
+        "  -l          list the outputs and the EDID each holds, touching no display",
+        "  --force     write a file whose header or checksum is wrong",
+        "  --fast      skip the waits that only pace the lines, where the adapter allows",
+        "  --help, -?  print this help",
+        "  --version   print the version",
+    };
+    std::printf("usage: %s [-q] [-m N] [-s FILE] [-e] [--fast] [-f FILE | -c FILE | -p]\n", program);
+    std::printf("       %s -l | --help | --version\n", program);
+    std::printf("Reads the EDID block of a display's EEPROM, checks it and writes it.\n");
+    std::printf("Only one of -f, -c and -p may be given.\n");
+    for (const char *line : lines)
+        std::printf("%s\n", line);
+}

@@ -91,11 +91,13 @@ TEST_F(SciBus, CallsPassThePortInCxAndTheImageCarriesRegistersBetweenCalls)
             regs.bx = 0x000F;
             regs.dx = 0x0003;
         }
+        if (regs.bx == 0x16)
+            regs.dx = 1;
         regs.ax = 0x004F;
     };
     ASSERT_EQ(ddc_open_channel(2), 0);
     ddc_close_channel();
-    ASSERT_EQ(fake_call_count(), 7);
+    ASSERT_EQ(fake_call_count(), 8);
     const FakeEvent &query = fake.events[0];
     EXPECT_EQ(query.in.ax, 0x4F15);
     EXPECT_EQ(query.in.bx, 0x0010);
@@ -104,7 +106,8 @@ TEST_F(SciBus, CallsPassThePortInCxAndTheImageCarriesRegistersBetweenCalls)
     const FakeEvent &begin = fake.events[1];
     EXPECT_EQ(begin.in.bx, 0x0011);
     EXPECT_EQ(begin.in.cx, 2);
-    EXPECT_EQ(fake_trace(), "10:0 11:3 w1 13:1 w1 14:1 w1 13:1 w1 14:1 w1 12:1");
+    // After the last wait of the open, SDA is sampled once (DX 0 passed in).
+    EXPECT_EQ(fake_trace(), "10:0 11:3 w1 13:1 w1 14:1 w1 16:0 13:1 w1 14:1 w1 12:1");
     const FakeEvent &end = fake.events.back();
     EXPECT_EQ(end.in.bx, 0x0012);
     EXPECT_EQ(end.in.cx, 2);
@@ -123,9 +126,10 @@ struct OpenCase {
     bool query_fails;
     std::uint16_t bl;
     std::uint16_t dx;
-    int failing_call; // 0 none, 2 begin control, 3 SCL, 4 SDA
+    int failing_call; // 0 none, 2 begin control, 3 SCL, 4 SDA, 5 the sample of SDA
     int status;
     const char *out;
+    std::uint16_t sda = 1; // the level the sample after the open reads
 };
 
 TEST_F(SciBus, OpenChecksTheCapabilityReportAndEachStep)
@@ -146,6 +150,9 @@ TEST_F(SciBus, OpenChecksTheCapabilityReportAndEachStep)
          "failure attempting to begin DDC control\n"},
         {"SCL fails", 0, false, 0x0F, 1, 3, 1, "failure attempting to set SCL hi on open\n"},
         {"SDA fails", 0, false, 0x0F, 1, 4, 1, "failure attempting to set SDA hi on open\n"},
+        {"sampling SDA fails", 0, false, 0x0F, 1, 5, 1, "failure attempting to read SDA on open\n"},
+        {"SDA held low", 0, false, 0x0F, 1, 0, 1, "DDC bus stuck: SDA held low\n", 0},
+        {"SDA sampled as 2", 0, false, 0x0F, 1, 0, 0, "", 2},
     };
     for (const OpenCase &c : cases) {
         fake_reset();
@@ -160,6 +167,8 @@ TEST_F(SciBus, OpenChecksTheCapabilityReportAndEachStep)
                 regs.bx = c.bl;
                 regs.dx = c.dx;
             }
+            if (regs.bx == 0x16)
+                regs.dx = c.sda;
             regs.ax = 0x004F;
         };
         ::testing::internal::CaptureStdout();
@@ -179,6 +188,8 @@ TEST_F(SciBus, AServiceThatLeavesDxComparesAgainstTheDxPassedIn)
     fake.answer = [](SciRequest &regs) {
         if (regs.bx == 0x10)
             regs.bx = 0x0F; // DX untouched: it stays 0
+        if (regs.bx == 0x16)
+            regs.dx = 1;
         regs.ax = 0x004F;
     };
     ::testing::internal::CaptureStdout();

@@ -195,7 +195,8 @@ TEST_F(Extension, AFileMustHoldTheBlocksByte126Promises)
     const Bytes file = sample_edid_with_extension(1);
     const std::pair<std::string, std::string> files[] = {
         {hex_text(first_block(file)), "only 128 of 256 EDID bytes found"},
-        {binary_text(file).substr(0, 200), "only 200 of 256 EDID bytes found"},
+        {binary_text(file).substr(0, 200),
+         "a binary EDID file holds whole blocks of 128 bytes, and this one 200"},
         {hex_text(file).substr(0, 3 * 100), "only 100 of 128 EDID bytes found"},
     };
     for (const auto &[body, message] : files) {
@@ -213,16 +214,26 @@ TEST_F(Extension, AFileMustHoldTheBlocksByte126Promises)
     EXPECT_EQ(run({"-q", "-e", "-c", base}).out, "Device - file mismatch ERROR at index 126\n");
 }
 
-// A 24C01 holds 128 bytes: offsets 80h to FFh wrap onto the base block, and
-// the read-back finds it.
-TEST_F(Extension, TheReadBackFindsAPartThatCannotHoldTheExtension)
+// A 24C01 holds 128 bytes: offsets 80h to FFh wrap onto the base block, as
+// the read of 80h shows. Writing the extension block there would overwrite
+// the base block, so neither mode runs.
+TEST_F(Extension, APartThatCannotHoldTheExtensionIsRefused)
 {
-    output(0)["eeprom"] = hex_text(without_extension(device));
+    const Bytes part = without_extension(device);
+    output(0)["eeprom"] = hex_text(part);
     const std::string name = write_file("new.txt", hex_text(sample_edid_with_extension(1)));
-    const ProgramResult r = run({"-q", "-e", "-f", name});
-    EXPECT_EQ(r.out, "Update FAILURE\n");
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(eeprom(0), sample_extension(1)) << "the extension landed on offsets 0 to 127";
+    const std::string refused = "the display's EEPROM holds 128 bytes: offsets 80h to FFh repeat "
+                                "00h to 7Fh\n";
+    for (const char *mode : {"-f", "-c"}) {
+        const ProgramResult r = run({"-e", mode, name});
+        EXPECT_EQ(r.out, usage_text() + "\nEDID read from device:\n" + hex_text(part) + "\n" +
+                             hex_text(part) + "\n" + refused) << mode;
+        EXPECT_EQ(r.status, 1) << mode;
+        EXPECT_EQ(eeprom(0), part) << mode << ": nothing written";
+    }
+    // Without a block to write at 80h the part is just a part.
+    const ProgramResult r = run({"-q", "-e"});
+    EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(Extension, TheBackupHoldsBothBlocks)

@@ -64,7 +64,7 @@ TEST_F(ListFast, TheListIsAllThatRunsWhateverElseIsAsked)
     const std::string other = write_file("other.txt", hex_text(sample_edid(9)));
     const std::vector<std::vector<std::string>> cases = {
         {"-q", "-l"}, {"-l", "-f", other}, {"-c", other, "-l"}, {"-p", "-l"},
-        {"-l", "-m", "1"}, {"-l", "--fast"}, {"-l", "-l", "-x"}};
+        {"-l", "-m", "1"}, {"-l", "--fast"}, {"-l", "-l"}};
     for (const auto &args : cases) {
         const ProgramResult r = run(args);
         EXPECT_EQ(r.out, list) << args[0] << " " << args[1];
@@ -72,6 +72,11 @@ TEST_F(ListFast, TheListIsAllThatRunsWhateverElseIsAsked)
         EXPECT_TRUE(call_log().empty()) << args[0] << " " << args[1];
     }
     EXPECT_EQ(eeprom(0), sample_edid()) << "-f beside -l writes nothing";
+
+    // A word the program does not take refuses the listing too.
+    const ProgramResult r = run({"-l", "-x"});
+    EXPECT_EQ(r.out, usage_text() + "unknown option -x\n");
+    EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(ListFast, ADisplayWithoutOutputsListsNothing)

@@ -49,13 +49,15 @@ TEST_F(Modes, CompareReportsTheFirstMismatch)
     }
 }
 
-TEST_F(Modes, MinusOneNeverEqualsFFh)
+// A file that is not bytes can never match: compare refuses it like update.
+TEST_F(Modes, CompareRefusesAWordThatIsNotAByte)
 {
     std::string text = hex_text(device);
     text.replace(3, 2, "-1"); // offset 1 holds FFh
     const std::string name = write_file("minus.txt", text);
     const ProgramResult r = run({"-c", name});
-    EXPECT_EQ(r.out, head() + file_dump(device) + "Device - file mismatch ERROR at index 1\n");
+    EXPECT_EQ(r.out, head() + "Error reading filename minus.txt - the token at index 1 is not a "
+                              "hexadecimal byte\n");
     EXPECT_EQ(r.status, 1);
 }
 
@@ -80,25 +82,6 @@ TEST_F(Modes, AFileThatCannotBeUsedEndsEitherModeWithoutWriting)
             EXPECT_EQ(total_wait_ms(call_log()), default_read_wait_ms - 2u) << "no write, no close";
         }
     }
-}
-
-TEST_F(Modes, UpdateTakesPrecedenceOverCompareAndCompareOverPatch)
-{
-    const Bytes other = sample_edid(2);
-    const std::string a = write_file("a.txt", hex_text(device));
-    const std::string b = write_file("b.txt", hex_text(other));
-
-    ProgramResult r = run({"-q", "-c", a, "-f", b});
-    EXPECT_EQ(r.out, "Update successful\n");
-    EXPECT_EQ(eeprom(0), other);
-
-    r = run({"-q", "-f", a, "-c", b});
-    EXPECT_EQ(r.out, "Device and file match - no update performed\n") << "update with b.txt";
-
-    output(0)["eeprom"] = hex_text(Bytes(128, 0x11));
-    r = run({"-q", "-p", "-c", a});
-    EXPECT_EQ(r.out, "Device - file mismatch ERROR at index 0\n");
-    EXPECT_EQ(eeprom(0), Bytes(128, 0x11)) << "no patch";
 }
 
 TEST_F(Modes, UpdateOnAnEqualBlockWritesNothing)
@@ -135,16 +118,16 @@ TEST_F(Modes, UpdateEndsInFailureWhenTheReadBackDiffers)
     output(0)["write_protect"] = true;
     const std::string other = write_file("other.txt", hex_text(sample_edid(4)));
     const ProgramResult r = run({"-q", "-f", other});
-    EXPECT_EQ(r.out, "Update FAILURE\n");
+    EXPECT_EQ(r.out, "Update FAILURE\nno byte changed: the EEPROM is probably write-protected\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(eeprom(0), device);
 }
 
-// A default update run makes 5,926 calls before its first write; each byte's
+// A default update run makes 5,927 calls before its first write; each byte's
 // transaction makes 119 (start 4, three bytes of 37, stop 4).
 int first_call_of_byte(int offset)
 {
-    return 5927 + 119 * offset;
+    return 5928 + 119 * offset;
 }
 
 TEST_F(Modes, AWriteFailingPartWayLeavesTheBytesBeforeIt)
@@ -161,9 +144,11 @@ TEST_F(Modes, AWriteFailingPartWayLeavesTheBytesBeforeIt)
         output(0)["eeprom"] = hex_text(device);
         display["fail_call"] = call;
         const ProgramResult r = run({"-q", "-f", name});
-        EXPECT_EQ(r.out, message + "\nEDID write failed\n") << call;
+        const int offset = (call - first_call_of_byte(0)) / 119;
+        EXPECT_EQ(r.out, message + "\nEDID write failed\n" + std::to_string(offset) +
+                             " of 128 bytes were written: the display now holds part of the file\n")
+            << call;
         EXPECT_EQ(r.status, 1);
-        const int offset = (call - 5927) / 119;
         Bytes expected = device;
         for (int i = 0; i < offset; ++i)
             expected[static_cast<size_t>(i)] = file[static_cast<size_t>(i)];
@@ -187,7 +172,8 @@ TEST_F(Modes, APartStillBusyAfterThePauseFailsTheWrite)
     const Bytes file = sample_edid(7);
     const std::string name = write_file("new.txt", hex_text(file));
     const ProgramResult r = run({"-q", "-f", name});
-    EXPECT_EQ(r.out, "\nEDID write failed\n");
+    EXPECT_EQ(r.out, "\nEDID write failed\n1 of 128 bytes were written: the display now holds "
+                     "part of the file\n");
     EXPECT_EQ(r.status, 1);
     Bytes expected = device;
     expected[0] = file[0];

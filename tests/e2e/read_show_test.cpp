@@ -2,6 +2,7 @@
 // channel, and every way that can fail.
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <string>
 
 #include "display_fixture.h"
@@ -26,7 +27,7 @@ TEST_F(ReadShow, NoArgumentsShowsUsageTheBlockAndNoFileMessage)
     EXPECT_EQ(log.front(), "call AX=4F15 BX=0010 CX=0000 DX=0000 -> AX=004F BX=000F CX=0000 DX=0000");
     EXPECT_EQ(log.back(), "call AX=4F15 BX=0012 CX=0000 DX=0001 -> AX=004F BX=0012 CX=0000 DX=0001");
     EXPECT_EQ(total_wait_ms(log), default_read_wait_ms);
-    EXPECT_EQ(call_count(log), 5929);
+    EXPECT_EQ(call_count(log), 5930);
     EXPECT_EQ(display_text(), before) << "a read leaves the display file alone";
 }
 
@@ -38,30 +39,36 @@ TEST_F(ReadShow, QuietLeavesOnlyTheResultMessage)
     EXPECT_EQ(r.status, 0);
 }
 
-// --help and --version answer without loading the display, let alone
+// Whether the help has a line of its own for each option the program takes.
+void expect_help(const std::string &out, const std::string &name)
+{
+    EXPECT_EQ(out.rfind("usage: ddcedid-sim ", 0), 0u) << name;
+    const char *const options[] = {"-f FILE ", "-c FILE ", "-p ", "-m N ", "-q ", "-s FILE ",
+                                   "-e ", "-l ", "--force ", "--fast ", "--help, -? ", "--version "};
+    for (const char *option : options)
+        EXPECT_NE(out.find("\n  " + std::string(option)), std::string::npos) << name << ": " << option;
+    EXPECT_EQ(out.find(usage_text()), std::string::npos) << name;
+}
+
+// --help, -? and --version answer without loading the display, let alone
 // touching its bus: a description that does not even parse is never read.
 TEST_F(ReadShow, HelpAndVersionTouchNoDisplay)
 {
-    const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{"--help"}, usage_text()},
-        {{"-q", "--help", "-f", "x.txt"}, usage_text()},
-        {{"--version"}, std::string("ddcedid-sim ") + DDCEDID_VERSION + "\n"},
-        {{"--help", "--version"}, usage_text()},
+    const std::vector<std::string> help_lines[] = {
+        {"--help"}, {"-?"}, {"-q", "--help", "-f", "x.txt"}, {"--help", "--version"}, {"-x", "-?"},
     };
-    for (const auto &[args, out] : cases) {
+    const std::vector<std::string> version_line = {"--version"};
+    write_file("nothing.json", "not a display");
+    for (const std::vector<std::string> &args : help_lines) {
         ProgramRun program{DDCEDID_SIM_PATH, args, {{"DDCEDID_DISPLAY", dir + "/nothing.json"}}, dir};
-        write_file("nothing.json", "not a display");
         const ProgramResult r = run_program(program);
-        EXPECT_EQ(r.out, out) << args[0];
+        expect_help(r.out, args[0]);
         EXPECT_EQ(r.err, "") << args[0];
         EXPECT_EQ(r.status, 0) << args[0];
     }
-}
-
-TEST_F(ReadShow, UnknownArgumentsChangeNothing)
-{
-    const ProgramResult r = run({"-x", "extra", "-Q"});
-    EXPECT_EQ(r.out, usage_text() + device_dump(sample_edid()) + no_file);
+    ProgramRun program{DDCEDID_SIM_PATH, version_line, {{"DDCEDID_DISPLAY", dir + "/nothing.json"}}, dir};
+    const ProgramResult r = run_program(program);
+    EXPECT_EQ(r.out, std::string("ddcedid-sim ") + DDCEDID_VERSION + "\n");
     EXPECT_EQ(r.status, 0);
 }
 
@@ -136,21 +143,22 @@ struct ReadFailure {
     std::string message; // printed before the summary
 };
 
-// Call positions of a default run: the open makes calls 1 to 4, the priming
-// transaction 5 to 171 (its stop is 168 to 171), the block transaction from 172.
+// Call positions of a default run: the open makes calls 1 to 5 (the last
+// samples SDA), the priming transaction 6 to 172 (its stop is 169 to 172),
+// the block transaction from 173.
 TEST_F(ReadShow, AFailingReadPrintsTheStepThenTheSummary)
 {
     const ReadFailure cases[] = {
-        {"start: SDA hi", 5, "failure attempting to set SDA hi on start bit\n"},
-        {"start: SCL hi", 6, "failure attempting to set SCL hi on start bit\n"},
-        {"start: SDA lo", 7, "failure attempting to set SDA lo on start bit\n"},
-        {"start: SCL lo", 8, "failure attempting to set SCL lo on start bit\n"},
-        {"a bit of A0h", 9, ""},
-        {"the acknowledge of A0h", 9 + 32 + 2, "SDA read error\n"},
-        {"stop: SDA lo", 168, "failure attempting to set SDA lo on stop bit\n"},
-        {"stop: SCL lo", 169, "failure attempting to set SCL lo on stop bit\n"},
-        {"stop: SCL hi", 170, "failure attempting to set SCL hi on stop bit\n"},
-        {"stop: SDA hi", 171, "failure attempting to set SDA hi on stop bit\n"},
+        {"start: SDA hi", 6, "failure attempting to set SDA hi on start bit\n"},
+        {"start: SCL hi", 7, "failure attempting to set SCL hi on start bit\n"},
+        {"start: SDA lo", 8, "failure attempting to set SDA lo on start bit\n"},
+        {"start: SCL lo", 9, "failure attempting to set SCL lo on start bit\n"},
+        {"a bit of A0h", 10, ""},
+        {"the acknowledge of A0h", 10 + 32 + 2, "SDA read error\n"},
+        {"stop: SDA lo", 169, "failure attempting to set SDA lo on stop bit\n"},
+        {"stop: SCL lo", 170, "failure attempting to set SCL lo on stop bit\n"},
+        {"stop: SCL hi", 171, "failure attempting to set SCL hi on stop bit\n"},
+        {"stop: SDA hi", 172, "failure attempting to set SDA hi on stop bit\n"},
     };
     for (const ReadFailure &c : cases) {
         display["fail_call"] = c.fail_call;
@@ -162,17 +170,17 @@ TEST_F(ReadShow, AFailingReadPrintsTheStepThenTheSummary)
     }
 }
 
-// Byte k of the block transaction takes calls 291 + 44k to 334 + 44k: five a
+// Byte k of the block transaction takes calls 292 + 44k to 335 + 44k: five a
 // bit (the sample is the third), then four for the master's acknowledge.
 TEST_F(ReadShow, AFailedCallInsideAReadByteEndsTheReadWithNoDump)
 {
     const ReadFailure cases[] = {
-        {"priming byte: a sample", 126, "SDA read error\n"},
-        {"priming byte: the not-acknowledge", 164, ""},
-        {"byte 0: the first sample", 293, "SDA read error\n"},
-        {"byte 0: lowering SCL after a sample", 294, "SDA read error\n"},
-        {"byte 5: the acknowledge", 291 + 44 * 5 + 40, ""},
-        {"byte 127: the not-acknowledge", 291 + 44 * 127 + 43, ""},
+        {"priming byte: a sample", 127, "SDA read error\n"},
+        {"priming byte: the not-acknowledge", 165, ""},
+        {"byte 0: the first sample", 294, "SDA read error\n"},
+        {"byte 0: lowering SCL after a sample", 295, "SDA read error\n"},
+        {"byte 5: the acknowledge", 292 + 44 * 5 + 40, ""},
+        {"byte 127: the not-acknowledge", 292 + 44 * 127 + 43, ""},
     };
     for (const ReadFailure &c : cases) {
         display["fail_call"] = c.fail_call;
@@ -192,12 +200,22 @@ TEST_F(ReadShow, AnAbsentEepromFailsTheRead)
     EXPECT_EQ(r.status, 1);
 }
 
-TEST_F(ReadShow, SdaHeldLowReadsAsZerosWithEveryByteAcknowledged)
+// A line held low would answer every read with zero bits, each looking like
+// an acknowledge: the open samples SDA once and reads nothing from such a bus.
+TEST_F(ReadShow, SdaHeldLowIsAStuckBus)
 {
     output(0)["sda_stuck_low"] = true;
-    const ProgramResult r = run({});
-    EXPECT_EQ(r.out, usage_text() + device_dump(Bytes(128, 0)) + no_file);
-    EXPECT_EQ(r.status, 0);
+    ProgramResult r = run({"-s", "backup.txt"});
+    EXPECT_EQ(r.out, usage_text() + "DDC bus stuck: SDA held low\n" + open_failed);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(call_count(call_log()), 5) << "nothing after the sample";
+    EXPECT_FALSE(std::ifstream(dir + "/backup.txt").good()) << "no backup of zeros";
+
+    output(0).erase("sda_stuck_low");
+    display["fail_call"] = 5;
+    r = run({"-q"});
+    EXPECT_EQ(r.out, "failure attempting to read SDA on open\n" + std::string(open_failed));
+    EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(ReadShow, AnOptionWithoutItsValueEndsTheRunBeforeAnyCall)

@@ -54,7 +54,7 @@ TEST_F(Save, TheTextIsTheDumpLine)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_file("backup.txt"), hex_text(device) + "\n");
-    EXPECT_EQ(call_count(call_log()), 5929) << "the calls of a plain read";
+    EXPECT_EQ(call_count(call_log()), 5930) << "the calls of a plain read";
 
     r = run({"-q", "-c", "backup.txt"});
     EXPECT_EQ(r.out, "Device and file match - no error\n") << "the backup is an EDID text file";
@@ -154,7 +154,8 @@ TEST_F(Save, TheNameMustBeGiven)
     for (const std::vector<std::string> &args : refused) {
         std::remove((dir + "/calls.txt").c_str());
         const ProgramResult r = run(args);
-        EXPECT_EQ(r.out, usage_text() + "option -s needs a value\n") << args.size();
+        const bool quiet = args.back() == "-q";
+        EXPECT_EQ(r.out, (quiet ? "" : usage_text()) + "option -s needs a value\n") << args.size();
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(call_count(call_log()), 0);
     }

@@ -102,7 +102,7 @@ TEST_F(WriteGuard, ACountOfBytesIsShownOnATerminalAndClearedBeforeTheNextOutput)
 {
     const std::string file = write_file("new.txt", hex_text(sample_edid(1)));
     // A failure inside the write prints while the count is showing; the
-    // stop of byte 10's transaction is call 5927 + 119 * 10 + 115.
+    // stop of byte 10's transaction is call 5928 + 119 * 10 + 115.
     const struct {
         int fail_call;
         std::string out;
@@ -110,8 +110,10 @@ TEST_F(WriteGuard, ACountOfBytesIsShownOnATerminalAndClearedBeforeTheNextOutput)
         const char *last_count;
     } cases[] = {
         {0, "Update successful\n", 0, "128 of 128 bytes written"},
-        {5927 + 1190 + 115, "failure attempting to set SDA lo on stop bit\n\nEDID write failed\n", 1,
-         "10 of 128 bytes written"},
+        {5928 + 1190 + 115,
+         "failure attempting to set SDA lo on stop bit\n\nEDID write failed\n10 of 128 bytes were "
+         "written: the display now holds part of the file\n",
+         1, "10 of 128 bytes written"},
     };
     for (const auto &c : cases) {
         output(0)["eeprom"] = hex_text(sample_edid());

@@ -37,7 +37,7 @@ TEST_F(WriteOnlyMeant, AMonitorNumberMustBePlainlyDecimal)
     const std::vector<std::string> refused[] = {
         {"-m", "0x1", "-f", file}, {"-m", "abc", "-f", file}, {"-m", "", "-f", file},
         {"-m", " 1", "-f", file},  {"-m", "1 ", "-f", file},  {"-m", "1a", "-f", file},
-        {"-m", "+", "-f", file},   {"-m", "-", "-p"},         {"-m", "-f", file},
+        {"-m", "+", "-f", file},   {"-m", "-", "-p"},
     };
     for (const std::vector<std::string> &args : refused) {
         const ProgramResult r = fresh_run(args);
@@ -75,20 +75,39 @@ TEST_F(WriteOnlyMeant, AnUpdateFileMustBeACleanEdidBlock)
     Bytes bad_sum = good;
     bad_sum[127] ^= 0x10;
     std::string utf16;
-    for (char c : text)
+    std::string utf16_big_endian;
+    for (char c : text + "\r\n") {
         utf16 += std::string{c, '\0'};
+        utf16_big_endian += std::string{'\0', c};
+    }
+    std::string decimal;
+    for (int byte : good)
+        decimal += std::to_string(byte) + " ";
+    const std::string binary = binary_text(good);
     const FileRefusal cases[] = {
         {"zz", "zz" + text.substr(2), "the token at index 0 is not a hexadecimal byte", false},
         {"-1", text.substr(0, 9) + "-1" + text.substr(11), "the token at index 3 is not a hexadecimal byte", false},
         {"0x", text.substr(0, 30) + "0x" + text.substr(32), "the token at index 10 is not a hexadecimal byte", false},
         {"+5", text.substr(0, 381) + "+5", "the token at index 127 is not a hexadecimal byte", false},
-        {"a leading blank", " " + text, "the token at index 0 is not a hexadecimal byte", false},
+        // A word is one or two digits: a longer one would shift every byte after it.
+        {"three digits", text.substr(0, 3 * 4) + "000 0FF " + text.substr(3 * 6), "the token at index 4 is not a hexadecimal byte", false},
+        {"A15", text.substr(0, 3 * 20) + "A15 " + text.substr(3 * 21), "the token at index 20 is not a hexadecimal byte", false},
+        {"0x12", text.substr(0, 3 * 9) + "0x12 " + text.substr(3 * 10), "the token at index 9 is not a hexadecimal byte", false},
+        {"FF,", text.substr(0, 3 * 1) + "FF, " + text.substr(3 * 2), "the token at index 1 is not a hexadecimal byte", false},
+        {"decimal", decimal, "the token at index 1 is not a hexadecimal byte", false},
+        {"digits in a row", [&] { std::string t = text; std::erase(t, ' '); return t; }(),
+         "the token at index 0 is not a hexadecimal byte", false},
         // A first byte 00h makes a binary file: these are 128 zero bytes.
         {"NUL bytes", std::string(256, '\0'),
          "bytes 0 to 7 are not the EDID header (--force writes it anyway)", true},
         {"binary not EDID", std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(249, '\0'),
          "the token at index 0 is not a hexadecimal byte", false},
         {"UTF-16", utf16, "the token at index 0 is not a hexadecimal byte", false},
+        // A first byte 00h: read as bytes, which must be whole blocks.
+        {"UTF-16 big-endian", utf16_big_endian,
+         "a binary EDID file holds whole blocks of 128 bytes, and this one 772", false},
+        {"200 bytes", binary + binary.substr(0, 72),
+         "a binary EDID file holds whole blocks of 128 bytes, and this one 200", false},
         {"no header", hex_text(no_header),
          "bytes 0 to 7 are not the EDID header (--force writes it anyway)", true},
         {"checksum", hex_text(bad_sum),
@@ -117,24 +136,24 @@ TEST_F(WriteOnlyMeant, AnUpdateFileMustBeACleanEdidBlock)
 TEST_F(WriteOnlyMeant, DevZeroIsRefusedAsAnUpdateFile)
 {
     const ProgramResult r = run({"-q", "-f", "/dev/zero"});
-    EXPECT_EQ(r.out, "Error reading filename /dev/zero - bytes 0 to 7 are not the EDID header "
-                     "(--force writes it anyway)\n");
+    EXPECT_EQ(r.out, "Error reading filename /dev/zero - a binary EDID file holds whole blocks of "
+                     "128 bytes, and this one more than 32768\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(eeprom(0), device);
 }
 
-TEST_F(WriteOnlyMeant, CompareModeKeepsTheLenientReader)
+// Bytes are whole words: white space before the first one shifts nothing.
+TEST_F(WriteOnlyMeant, ALeadingBlankShiftsNoByte)
 {
-    std::string text = hex_text(device);
-    const std::string name = write_file("blank.txt", " " + text);
-    const ProgramResult r = run({"-q", "--force", "-c", name});
-    EXPECT_EQ(r.out, "Device - file mismatch ERROR at index 1\n") << "\" 0\" and \"0 \" are both 0";
+    const std::string name = write_file("blank.txt", " \n\t" + hex_text(device));
+    EXPECT_EQ(run({"-q", "-c", name}).out, "Device and file match - no error\n");
+    EXPECT_EQ(run({"-q", "-f", name}).out, "Device and file match - no update performed\n");
 }
 
-// A default patch run makes 5,926 calls before its first write, 119 a byte;
-// the read-back begins at call 5927 + 8 * 119, and its block transaction's
+// A default patch run makes 5,927 calls before its first write, 119 a byte;
+// the read-back begins at call 5928 + 8 * 119, and its block transaction's
 // byte k 286 + 44k calls later.
-constexpr int patch_read_back = 5927 + 8 * 119;
+constexpr int patch_read_back = 5928 + 8 * 119;
 
 TEST_F(WriteOnlyMeant, APatchIsReadBack)
 {

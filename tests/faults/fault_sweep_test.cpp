@@ -131,9 +131,9 @@ std::vector<std::size_t> step_ends(const std::vector<ModelCall> &model)
 // written 119, and a read-back of 5,922 when there is one.
 std::vector<std::size_t> step_ends_by_arithmetic(std::size_t bytes_written, bool read_back)
 {
-    std::vector<std::size_t> ends = {4, 4 + 5922};
+    std::vector<std::size_t> ends = {5, 5 + 5922};
     for (std::size_t i = 1; i <= bytes_written; ++i)
-        ends.push_back(4 + 5922 + 119 * i);
+        ends.push_back(5 + 5922 + 119 * i);
     if (read_back)
         ends.push_back(ends.back() + 5922);
     return ends;
@@ -274,8 +274,8 @@ TEST_F(FailingCall, ThePatchKeepsTheRulesWhicheverCallFails)
 // and fails unless the failed call is one of the close.
 TEST_F(FailingCall, AReadNeverWritesTheEeprom)
 {
-    constexpr std::uint64_t close_begins = 4 + 5922 + 1;
-    sweep({"ddcedid-sim"}, 4 + 5922 + 3, [&](std::uint64_t k, const InProcessResult &r) {
+    constexpr std::uint64_t close_begins = 5 + 5922 + 1;
+    sweep({"ddcedid-sim"}, 5 + 5922 + 3, [&](std::uint64_t k, const InProcessResult &r) {
         if (k < close_begins && r.status != 1)
             return "exit status " + std::to_string(r.status) + " after a failed call";
         if (r.eeprom && equals(*r.eeprom, update.old_block))
@@ -307,7 +307,7 @@ TEST_F(FailingCall, AnExtensionUpdateWritesOnlyTheFilesBytes)
         calls = calls_logged(log_path);
     }
     // Open, two blocks read, 256 bytes written, two blocks read back, close.
-    ASSERT_EQ(calls, 4 + 2 * 5922 + 256 * 119 + 2 * 5922 + 3);
+    ASSERT_EQ(calls, 5 + 2 * 5922 + 256 * 119 + 2 * 5922 + 3);
     const std::uint64_t close_begins = calls - 2;
     sweep_on(setup.old_eeprom, args, calls, [&](std::uint64_t k, const InProcessResult &r) {
         if (!r.eeprom || r.eeprom->size() != setup.file.size())
@@ -329,7 +329,7 @@ TEST_F(FailingCall, AnExtensionUpdateWritesOnlyTheFilesBytes)
 // file is there only when the read had ended, and then holds the dump line.
 TEST_F(FailingCall, ABackupHoldsTheWholeBlockOrIsNotThere)
 {
-    constexpr std::uint64_t read_ends = 4 + 5922;
+    constexpr std::uint64_t read_ends = 5 + 5922;
     const std::string kept = hex_text(update.old_block) + "\n";
     const std::string backups = dir + "/backups";
     fs::create_directories(backups);

@@ -20,3 +20,17 @@ std::string step_summary(RunStep step)
     }
     return "";
 }
+
+std::string partial_write_line(int bytes_written, int total)
+{
+    return std::to_string(bytes_written) + " of " + std::to_string(total) +
+           " bytes were written: the display now holds part of the file\n";
+}
+
+std::string read_back_difference_line(int bytes_of_file, int others)
+{
+    if (bytes_of_file < 0)
+        return "no byte changed: the EEPROM is probably write-protected\n";
+    return "the display now holds " + std::to_string(bytes_of_file) + " bytes of the file and " +
+           std::to_string(others) + " others\n";
+}

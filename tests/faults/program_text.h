@@ -11,6 +11,14 @@
 // The summary message a failed step prints last.
 std::string step_summary(RunStep step);
 
+// The line after "\nEDID write failed\n": how many bytes went in.
+std::string partial_write_line(int bytes_written, int total);
+
+// The line after "Update FAILURE\n": with bytes_of_file below 0 the block
+// read back is the one read before the write, else how much of it is the
+// file's.
+std::string read_back_difference_line(int bytes_of_file, int others);
+
 extern const char *const update_successful;
 extern const char *const update_failure;
 extern const char *const patch_failed;

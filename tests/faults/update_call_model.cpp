@@ -32,6 +32,7 @@ public:
         checked(begin_control, -1, "failure attempting to begin DDC control\n");
         checked(scl, 1, "failure attempting to set SCL hi on open\n");
         checked(sda, 1, "failure attempting to set SDA hi on open\n");
+        checked(sample_sda, 0, "failure attempting to read SDA on open\n");
     }
 
     void close()

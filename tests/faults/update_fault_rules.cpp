@@ -14,7 +14,36 @@ std::string failure_output(const UpdateSetup &s, const ModelCall &failed)
     std::string out = usage_text();
     if (failed.step >= RunStep::write)
         out += device_dump(s.old_block) + file_dump(s.file_block);
-    return out + failed.message + step_summary(failed.step);
+    out += failed.message + step_summary(failed.step);
+    if (failed.step == RunStep::write)
+        out += partial_write_line(failed.offset, 128);
+    return out;
+}
+
+// The line an "Update FAILURE" must be followed by, from what the EEPROM holds.
+std::string expected_difference(const UpdateSetup &s, const std::vector<std::uint8_t> &e)
+{
+    if (equals(e, s.old_block))
+        return read_back_difference_line(-1, 0);
+    int same = 0;
+    for (std::size_t i = 0; i < s.file_block.size(); ++i)
+        same += e[i] == s.file_block[i] ? 1 : 0;
+    return read_back_difference_line(same, 128 - same);
+}
+
+// Whether the output ends with the write step's two lines, for any count.
+bool ends_with_write_failure(const std::string &out)
+{
+    const std::string summary = step_summary(RunStep::write);
+    const std::size_t at = out.rfind(summary);
+    if (at == std::string::npos)
+        return false;
+    const std::string rest = out.substr(at + summary.size());
+    for (int n = 0; n <= 128; ++n) {
+        if (rest == partial_write_line(n, 128))
+            return true;
+    }
+    return false;
 }
 
 std::string success_output(const UpdateSetup &s)
@@ -53,7 +82,7 @@ bool ended_in(const UpdateSetup &s, const std::string &out, RunStep *step)
     const std::string read_summary = step_summary(RunStep::first_read);
     if (ends_with(out, step_summary(RunStep::open)))
         *step = RunStep::open;
-    else if (ends_with(out, step_summary(RunStep::write)))
+    else if (ends_with_write_failure(out))
         *step = RunStep::write;
     else if (ends_with(out, read_summary))
         *step = out.find(file_dump(s.file_block)) != std::string::npos ? RunStep::read_back
@@ -81,7 +110,7 @@ std::string judge_went_on(const UpdateSetup &s, const ModelCall &failed, const I
     }
     if (r.status != 1)
         return "exit status " + std::to_string(r.status) + " without \"Update successful\"";
-    if (ends_with(r.out, update_failure)) {
+    if (ends_with(r.out, std::string(update_failure) + expected_difference(s, e))) {
         if (failed.step == RunStep::close || failed.step == RunStep::open)
             return "\"Update FAILURE\" after a failure in the " + std::string(step_name(failed.step));
         // An undisturbed read-back sees the EEPROM as it is.

@@ -9,14 +9,6 @@
 
 namespace {
 
-struct ParseCase {
-    std::vector<std::string> args;
-    bool quiet, patch, update, compare;
-    std::int32_t monitor;
-    const char *file_name;
-    int status = command_line_ok;
-};
-
 struct Parsed {
     int status;
     RunOptions options;
@@ -58,91 +50,91 @@ Parsed parse(std::vector<std::string> args)
     return parsed;
 }
 
-TEST(CommandLine, ParsesOptionsAsTheLoopSeesThem)
+// Every word is an option or the value of one; the options keep their
+// values and flags.
+TEST(CommandLine, AcceptsEveryKnownOptionAndItsValue)
 {
-    const ParseCase cases[] = {
-        {{}, false, false, false, false, 0, ""},
-        {{"-q"}, true, false, false, false, 0, ""},
-        {{"-q", "-p"}, true, true, false, false, 0, ""},
-        {{"-m", "1"}, false, false, false, false, 1, ""},
-        {{"-m", "-1"}, false, false, false, false, -1, ""},
-        {{"-x", "-Q", "-f=a", "--q"}, false, false, false, false, 0, ""},
-        {{"-c", "a.txt", "-f", "b.txt"}, false, false, true, true, 0, "b.txt"},
-        {{"-f", "a.txt", "-c", "b.txt"}, false, false, true, true, 0, "b.txt"},
-        {{"-p", "-c", "a.txt"}, false, true, false, true, 0, "a.txt"},
-        // -m takes "-f" as its number (refused) and the -f test then sees the same argument.
-        {{"-m", "-f", "e.txt"}, false, false, true, false, 0, "e.txt", command_line_bad_number},
-        // -f takes "-c" as its file, and the -c test then sees that argument too.
-        {{"-f", "-c", "x.txt"}, false, false, true, true, 0, "x.txt"},
-        {{"-m", "2", "-q"}, true, false, false, false, 2, ""},
-        {{"-f", "a-file-name-well-beyond-thirty-one-characters.txt"}, false, false, true, false, 0,
-         "a-file-name-well-beyond-thirty-one-characters.txt"},
+    Parsed p = parse({"-q", "-m", "2", "-s", "b.bin", "-e", "--fast", "--force", "-f", "n.txt"});
+    EXPECT_EQ(p.status, command_line_ok);
+    EXPECT_TRUE(p.options.quiet && p.options.extension && p.options.fast && p.options.force);
+    EXPECT_TRUE(p.options.update && !p.options.compare && !p.options.patch);
+    EXPECT_EQ(p.options.monitor, 2);
+    EXPECT_STREQ(p.options.file_name, "n.txt");
+    EXPECT_STREQ(p.options.save_name, "b.bin");
+
+    p = parse({"-c", "a.txt", "-m", "-1"});
+    EXPECT_EQ(p.status, command_line_ok);
+    EXPECT_TRUE(p.options.compare && !p.options.update);
+    EXPECT_EQ(p.options.monitor, -1);
+    EXPECT_STREQ(p.options.file_name, "a.txt");
+    EXPECT_EQ(p.options.save_name, nullptr);
+
+    p = parse({"-p", "-p", "-l", "-?", "--help", "--version"});
+    EXPECT_EQ(p.status, command_line_ok) << "a flag given twice is still that flag";
+    EXPECT_TRUE(p.options.patch && p.options.list && p.options.help && p.options.version);
+
+    p = parse({"-f", "a-file-name-well-beyond-thirty-one-characters.txt"});
+    EXPECT_STREQ(p.options.file_name, "a-file-name-well-beyond-thirty-one-characters.txt");
+}
+
+struct Refusal {
+    std::vector<std::string> args;
+    CommandLineStatus status;
+    const char *problem; // nullptr for the mode conflict
+};
+
+// The refusals in the order they are checked: a missing value, an unknown
+// or unexpected word, a bad -m number, an option given twice, modes that
+// exclude each other; the first of its kind in the line is named.
+TEST(CommandLine, RefusesWhatItDoesNotTakeInItsOrder)
+{
+    const Refusal cases[] = {
+        {{"-m"}, command_line_missing_value, "-m"},
+        {{"-q", "-f"}, command_line_missing_value, "-f"},
+        {{"-s", "-f", "n.txt"}, command_line_missing_value, "-s"},
+        {{"-s", ""}, command_line_missing_value, "-s"},
+        {{"-f", "-c", "x.txt"}, command_line_missing_value, "-f"},
+        {{"-x", "-c"}, command_line_missing_value, "-c"},
+        {{"-m", "x", "-f"}, command_line_missing_value, "-f"},
+        {{"-x"}, command_line_unknown_word, "-x"},
+        {{"-Q", "-C", "other.txt"}, command_line_unknown_word, "-Q"},
+        {{"-m1"}, command_line_unknown_word, "-m1"},
+        {{"--FORCE", "-force", "--force=1", "--hel", "-h"}, command_line_unknown_word, "--FORCE"},
+        {{"-f", "a.txt", "b.txt"}, command_line_unknown_word, "b.txt"},
+        {{"-m", "-f", "e.txt"}, command_line_unknown_word, "e.txt"},
+        {{"-m", "zz", "-y"}, command_line_unknown_word, "-y"},
+        {{"-m", "0x1"}, command_line_bad_number, "0x1"},
+        {{"-m", "", "-q"}, command_line_bad_number, ""},
+        {{"-m", "--fast"}, command_line_bad_number, "--fast"},
+        {{"-m", "a", "-m", "b"}, command_line_bad_number, "a"},
+        {{"-m", "0", "-m", "1"}, command_line_given_twice, "-m"},
+        {{"-f", "a", "-f", "b"}, command_line_given_twice, "-f"},
+        {{"-s", "a", "-c", "x", "-s", "b"}, command_line_given_twice, "-s"},
+        {{"-f", "a", "-f", "b", "-c", "c"}, command_line_given_twice, "-f"},
+        {{"-f", "a.txt", "-c", "b.txt"}, command_line_modes_conflict, nullptr},
+        {{"-c", "a.txt", "-p"}, command_line_modes_conflict, nullptr},
+        {{"-p", "-f", "a.txt"}, command_line_modes_conflict, nullptr},
     };
-    for (const ParseCase &c : cases) {
+    for (const Refusal &c : cases) {
         const Parsed p = parse(c.args);
         const std::string name = joined(c.args);
         EXPECT_EQ(p.status, c.status) << name;
-        EXPECT_EQ(p.options.quiet, c.quiet) << name;
-        EXPECT_EQ(p.options.patch, c.patch) << name;
-        EXPECT_EQ(p.options.update, c.update) << name;
-        EXPECT_EQ(p.options.compare, c.compare) << name;
-        EXPECT_EQ(p.options.monitor, c.monitor) << name;
-        EXPECT_STREQ(p.options.file_name, c.file_name) << name;
+        if (c.problem != nullptr) {
+            EXPECT_STREQ(p.missing, c.problem) << name;
+        }
     }
 }
 
-TEST(CommandLine, TheLongFlagsAreExactMatches)
+// A word another option takes as its value is never a flag.
+TEST(CommandLine, AValueIsNeverAFlag)
 {
-    Parsed p = parse({"--force", "--help", "--version", "-q"});
-    EXPECT_TRUE(p.options.force && p.options.help && p.options.version && p.options.quiet);
-    p = parse({"--FORCE", "-force", "--force=1", "--hel", "-h", "--versions"});
-    EXPECT_FALSE(p.options.force || p.options.help || p.options.version);
-    p = parse({"-m", "--force"}); // a value, not a flag
+    Parsed p = parse({"-m", "--force"});
     EXPECT_FALSE(p.options.force);
-    EXPECT_EQ(p.status, command_line_bad_number);
-}
-
-// -l and --fast are whole-word flags like -q and -p, so a word another option
-// takes as its value is never one of them.
-TEST(CommandLine, ListAndFastAreWholeWordsOfTheirOwn)
-{
-    const struct {
-        std::vector<std::string> args;
-        CommandLineStatus status;
-        bool list, fast;
-    } cases[] = {
-        {{"-l"}, command_line_ok, true, false},
-        {{"--fast"}, command_line_ok, false, true},
-        {{"-l", "--fast", "-m", "3"}, command_line_ok, true, true},
-        {{"-L", "-list", "--fast=1", "-fast", "--Fast", "--l"}, command_line_ok, false, false},
-        {{"-m", "-l"}, command_line_bad_number, false, false},
-        {{"-m", "--fast"}, command_line_bad_number, false, false},
-        {{"-f", "-l"}, command_line_ok, false, false},
-        {{"-c", "--fast"}, command_line_ok, false, false},
-    };
-    for (const auto &c : cases) {
-        const Parsed p = parse(c.args);
-        const std::string name = joined(c.args);
-        EXPECT_EQ(p.status, c.status) << name;
-        EXPECT_EQ(p.options.list, c.list) << name;
-        EXPECT_EQ(p.options.fast, c.fast) << name;
-    }
-}
-
-TEST(CommandLine, AnOptionWithoutItsValueIsNamed)
-{
-    const std::pair<std::vector<std::string>, const char *> cases[] = {
-        {{"-m"}, "-m"},
-        {{"-q", "-f"}, "-f"},
-        {{"-c"}, "-c"},
-        {{"-m", "-f"}, "-f"},  // -m took "-f" as its number, then -f has nothing
-        {{"-f", "a", "-c"}, "-c"},
-    };
-    for (const auto &[args, option] : cases) {
-        const Parsed p = parse(args);
-        EXPECT_EQ(p.status, 1) << option;
-        EXPECT_STREQ(p.missing, option);
-    }
+    p = parse({"-m", "-l"});
+    EXPECT_FALSE(p.options.list);
+    p = parse({"-s", "b.txt", "-e"});
+    EXPECT_TRUE(p.options.extension);
+    EXPECT_FALSE(p.options.update);
 }
 
 TEST(CommandLine, MonitorNumbersAreDecimalAndClampTo32Bits)
@@ -174,64 +166,6 @@ TEST(CommandLine, AnythingButADecimalNumberIsNoMonitorNumber)
         std::int32_t parsed = 12345;
         EXPECT_EQ(parse_monitor_number(text, &parsed), 1) << '"' << text << '"';
         EXPECT_EQ(parsed, 12345) << text;
-    }
-}
-
-TEST(CommandLine, ABadMonitorNumberIsNamedAfterAMissingValue)
-{
-    const std::tuple<std::vector<std::string>, int, const char *> cases[] = {
-        {{"-m", "0x1"}, command_line_bad_number, "0x1"},
-        {{"-m", "", "-q"}, command_line_bad_number, ""},
-        {{"-m", "a", "-m", "b"}, command_line_bad_number, "a"},
-        {{"-m", "-f", "e.txt"}, command_line_bad_number, "-f"},
-        {{"-m", "x", "-f"}, command_line_missing_value, "-f"},
-        {{"-m", "1", "-m"}, command_line_missing_value, "-m"},
-    };
-    for (const auto &[args, status, problem] : cases) {
-        const Parsed p = parse(args);
-        EXPECT_EQ(p.status, status) << args[1];
-        EXPECT_STREQ(p.missing, problem) << args[1];
-    }
-}
-
-// -e is a whole-word flag; -s takes the next word as a file name and
-// nothing else: the other options never look at it, and a word that is
-// missing, empty or begins with '-' is a forgotten name.
-TEST(CommandLine, ExtensionAndSaveNameAreWordsOfTheirOwn)
-{
-    const struct {
-        std::vector<std::string> args;
-        CommandLineStatus status;
-        bool extension;
-        const char *save_name; // nullptr: none
-        bool update;
-    } cases[] = {
-        {{"-e"}, command_line_ok, true, nullptr, false},
-        {{"-E", "--e", "-ext", "-e1"}, command_line_ok, false, nullptr, false},
-        {{"-s", "b.txt"}, command_line_ok, false, "b.txt", false},
-        {{"-s", "a.txt", "-s", "b.bin", "-e"}, command_line_ok, true, "b.bin", false},
-        {{"-s", "b.txt", "-f", "n.txt"}, command_line_ok, false, "b.txt", true},
-        {{"-s", "-f", "n.txt"}, command_line_missing_value, false, nullptr, false},
-        {{"-s", ""}, command_line_missing_value, false, nullptr, false},
-        {{"-s"}, command_line_missing_value, false, nullptr, false},
-        {{"-f", "-s", "b.txt"}, command_line_ok, false, nullptr, true},
-        {{"-m", "-s", "b.txt"}, command_line_bad_number, false, nullptr, false},
-        {{"-m", "-e"}, command_line_bad_number, false, nullptr, false},
-    };
-    for (const auto &c : cases) {
-        const Parsed p = parse(c.args);
-        const std::string name = joined(c.args);
-        EXPECT_EQ(p.status, c.status) << name;
-        if (p.status == command_line_missing_value) {
-            EXPECT_STREQ(p.missing, "-s") << name;
-            continue;
-        }
-        EXPECT_EQ(p.options.extension, c.extension) << name;
-        EXPECT_EQ(p.options.update, c.update) << name;
-        if (c.save_name == nullptr)
-            EXPECT_EQ(p.options.save_name, nullptr) << name;
-        else
-            EXPECT_STREQ(p.options.save_name, c.save_name) << name;
     }
 }
 

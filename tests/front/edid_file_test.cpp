@@ -1,54 +1,44 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
 #include "edid_file.h"
+#include "scratch_dir.h"
 
 namespace {
 
-struct TokenCase {
-    const char *token;
-    std::int32_t value;
-};
-
-TEST(EdidToken, ConvertsTwoCharactersAsBase16)
+// A word is a byte when it is one or two hexadecimal digits and nothing else:
+// a longer word would shift every byte after it, a sign or a prefix would
+// make it some other value than the digits say.
+TEST(EdidWord, OnlyOneOrTwoHexadecimalDigitsAreAByte)
 {
-    const TokenCase cases[] = {
-        {"A5", 165}, {"a5", 165}, {"5 ", 5}, {" 5", 5}, {"  ", 0}, {"-1", -1}, {"0x", 0},
-        {"0X", 0},   {"zz", 0},   {"5z", 5}, {"-f", -15}, {"+5", 5}, {"FF", 255}, {"00", 0},
-        {"\t7", 7},  {"x5", 0},
+    const std::pair<const char *, std::int32_t> bytes[] = {
+        {"A5", 165}, {"a5", 165}, {"5", 5}, {"f", 15}, {"FF", 255}, {"00", 0}, {"0", 0},
     };
-    for (const TokenCase &c : cases)
-        EXPECT_EQ(edid_token_value(c.token[0], c.token[1]), c.value) << '"' << c.token << '"';
-}
-
-TEST(EdidToken, OnlyHexadecimalBytesArePlain)
-{
-    const std::pair<const char *, bool> cases[] = {
-        {"A5", true},  {"a5", true},  {"00", true},  {"5 ", true},  {"5\t", true},
-        {"5\n", true}, {"zz", false}, {"-1", false}, {"0x", false}, {"+5", false},
-        {" 5", false}, {"  ", false}, {"5z", false}, {"G0", false}, {"\0\0", false},
-        {"0\0", false},
-    };
-    for (const auto &[token, plain] : cases)
-        EXPECT_EQ(edid_token_is_plain(token[0], token[1]), plain) << '"' << token << '"';
+    for (const auto &[word, value] : bytes) {
+        std::int32_t found = -1;
+        EXPECT_TRUE(edid_word_value(word, std::strlen(word), &found)) << '"' << word << '"';
+        EXPECT_EQ(found, value) << '"' << word << '"';
+    }
+    const char *const not_bytes[] = {"000", "0FF", "A15", "0x12", "0x", "FF,", "-1", "+5",
+                                     "zz",  "5z",  "G0",  "255",  ""};
+    for (const char *word : not_bytes) {
+        std::int32_t found = -1;
+        EXPECT_FALSE(edid_word_value(word, std::strlen(word), &found)) << '"' << word << '"';
+        EXPECT_EQ(found, -1) << '"' << word << '"';
+    }
 }
 
 class EdidFile : public ::testing::Test {
 protected:
     std::string path;
 
-    void SetUp() override
-    {
-        char name[] = "/tmp/edid_file_test_XXXXXX";
-        const int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path = name;
-    }
-    void TearDown() override { std::remove(path.c_str()); }
+    ScratchDir scratch{"edid_file"};
+
+    void SetUp() override { path = scratch.file("edid.txt"); }
 
     void write(const std::string &bytes)
     {
@@ -88,9 +78,9 @@ TEST_F(EdidFile, SeparatorsAndLineEndsDoNotMatter)
         counting_body(" "),
         counting_body("  \n\n\t "),
         counting_body("\r\n"),
-        counting_body(""),                   // 256 digits in a row
         counting_body("\n") + "trailing junk ignored",
-        "\r" + counting_body(" "),           // a CR is dropped even before the first token
+        "\r" + counting_body(" "),           // a CR is dropped even before the first word
+        " \n\t" + counting_body(" "),        // white space before the first word is skipped
     };
     for (const std::string &body : bodies) {
         write(body);
@@ -112,47 +102,31 @@ TEST_F(EdidFile, ACarriageReturnInsideATokenIsDropped)
     EXPECT_EQ(block.entries[1], 1);
 }
 
-TEST_F(EdidFile, ALeadingBlankBelongsToTheFirstTokenAndShiftsEveryByte)
-{
-    write(" 00 FF FF FF FF FF FF 00 " + counting_body(" ").substr(8 * 3));
-    EdidBlock block{};
-    long tokens = 0;
-    ASSERT_EQ(load(&block, &tokens), edid_file_ok);
-    EXPECT_EQ(block.entries[0], 0);    // " 0"
-    EXPECT_EQ(block.entries[1], 0);    // "0 " then blank skipped
-    EXPECT_EQ(block.entries[2], 0xFF); // "FF"
-    EXPECT_EQ(block.entries[8], 0);    // "00"
-    EXPECT_EQ(block.entries[9], 8);    // offset 8's token lands in entry 9
-}
-
-TEST_F(EdidFile, TheFirstTokenThatIsNotAPlainByteIsReported)
+TEST_F(EdidFile, TheFirstWordThatIsNotAByteIsReported)
 {
     const std::string full = counting_body(" ");
     const std::pair<std::string, long> cases[] = {
         {full, -1},
-        {counting_body(""), -1},
-        {" " + full, 0},                                   // the leading blank shifts every byte
+        {counting_body(""), 0},                            // 256 digits in a row are one word
         {full.substr(0, 5 * 3) + "zz " + full.substr(6 * 3) + "zz", 5},
         {full.substr(0, 127 * 3) + "-1", 127},
-        {std::string(256, '\0'), 0},                       // binary data
+        {full.substr(0, 2 * 3) + "A15 " + full.substr(3 * 3), 2}, // would shift every later byte
+        {full.substr(0, 3 * 3) + "000 0FF " + full.substr(5 * 3), 3},
+        {full.substr(0, 9 * 3) + "0x12 " + full.substr(10 * 3), 9},
+        {full.substr(0, 9 * 3) + "09, " + full.substr(10 * 3), 9},
+        {std::string("0\0 \0") + full.substr(3), 0},       // UTF-16 text
     };
     for (const auto &[body, first_bad] : cases) {
         write(body);
         EdidBlock block{};
         long tokens = 0;
         long bad = -2;
-        ASSERT_EQ(load(&block, &tokens, &bad), edid_file_ok) << body.substr(0, 12);
+        const int status = load(&block, &tokens, &bad);
         EXPECT_EQ(bad, first_bad) << body.substr(0, 12);
+        if (first_bad != 0) {
+            EXPECT_EQ(status, edid_file_ok) << body.substr(0, 12);
+        }
     }
-}
-
-TEST_F(EdidFile, TokensKeepTheirWholeSignedValue)
-{
-    write("-1 " + counting_body(" ").substr(3));
-    EdidBlock block{};
-    long tokens = 0;
-    ASSERT_EQ(load(&block, &tokens), edid_file_ok);
-    EXPECT_EQ(block.entries[0], -1);
 }
 
 struct ShortCase {
@@ -168,9 +142,10 @@ TEST_F(EdidFile, DataEndingBefore128TokensIsShort)
         {"empty", "", 0},
         {"only blanks", "\n", 0},
         {"127 tokens", full.substr(0, 127 * 3), 127},
-        {"127 and a half", full.substr(0, 127 * 3 + 1), 127},
+        {"127 and a blank", full.substr(0, 127 * 3) + " \n", 127},
         {"1Ah in the middle", full.substr(0, 10 * 3) + "\x1A" + full.substr(10 * 3), 10},
-        {"1Ah inside a token", full.substr(0, 4 * 3 + 1) + "\x1A" + full.substr(4 * 3 + 1), 4},
+        // "0" before the 1Ah is a word of its own.
+        {"1Ah inside a word", full.substr(0, 4 * 3 + 1) + "\x1A" + full.substr(4 * 3 + 1), 5},
     };
     for (const ShortCase &c : cases) {
         write(c.body);

@@ -452,7 +452,8 @@ scenario_ddc() {
     run_case "reading the display model" 0 ddcedid
 
     { usage_text; device_dump "$before"; file_dump "$(hex_of_file $sample)";
-      echo "Update FAILURE"; } > /tmp/want.out
+      echo "Update FAILURE"
+      echo "no byte changed: the EEPROM is probably write-protected"; } > /tmp/want.out
     run_case "-f on a read-only display" 1 ddcedid -f $sample
 
     check_equal "the display's EDID is unchanged" "$before" "$(hex_of_device 0x50 0x00-0x7f)"

@@ -1,0 +1,39 @@
+#include "refused_command_lines.h"
+
+namespace {
+
+const std::string modes = "options -f, -c and -p are mutually exclusive: give only one\n";
+
+} // namespace
+
+const std::vector<RefusedCommandLine> &refused_command_lines()
+{
+    static const std::vector<RefusedCommandLine> table = {
+        // Glued to their values: -m1 would have been output 0.
+        {{"-m1", "-f", "GOOD.TXT"}, "unknown option -m1\nwrite the value as a word of its own: -m 1\n"},
+        {{"-fGOOD.TXT"}, "unknown option -fGOOD.TXT\nwrite the value as a word of its own: -f GOOD.TXT\n"},
+        {{"-sBACKUP.TXT"}, "unknown option -sBACKUP.TXT\nwrite the value as a word of its own: -s BACKUP.TXT\n"},
+        // Upper case: the update would have run without its backup.
+        {{"-S", "BACKUP.TXT", "-f", "GOOD.TXT"}, "unknown option -S\noptions are lower case: -s\n"},
+        {{"-Q", "-C", "OTHER.TXT"}, "unknown option -Q\noptions are lower case: -q\n"},
+        {{"-q", "--FORCE", "-f", "GOOD.TXT"}, "unknown option --FORCE\noptions are lower case: --force\n"},
+        {{"-x"}, "unknown option -x\n"},
+        {{"-", "-p"}, "unknown option -\n"},
+        // A wildcard that matched two files.
+        {{"-f", "GOOD.TXT", "OTHER.TXT"}, "unexpected word OTHER.TXT\n"},
+        {{"-m", "-f", "GOOD.TXT"}, "unexpected word GOOD.TXT\n"},
+        {{"-f", "GOOD.TXT", "-c", "OTHER.TXT"}, modes},
+        {{"-c", "GOOD.TXT", "-p"}, modes},
+        {{"-p", "-f", "GOOD.TXT"}, modes},
+        {{"-m", "0", "-m", "1"}, "option -m given twice\n"},
+        {{"-f", "GOOD.TXT", "-f", "OTHER.TXT"}, "option -f given twice\n"},
+        {{"-s", "BACKUP.TXT", "-c", "GOOD.TXT", "-s", "OTHER.TXT"}, "option -s given twice\n"},
+        // The first refusal that applies, in their order.
+        {{"-x", "-f"}, "option -f needs a value\n"},
+        {{"-f", "-c", "GOOD.TXT"}, "option -f needs a value\n"},
+        {{"-m", "x", "-y"}, "unknown option -y\n"},
+        {{"-m", "x", "-m", "1"}, "option -m needs a decimal number: x\n"},
+        {{"-f", "GOOD.TXT", "-f", "OTHER.TXT", "-p"}, "option -f given twice\n"},
+    };
+    return table;
+}
