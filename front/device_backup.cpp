@@ -7,6 +7,7 @@
 
 #include "block_report.h"
 #include "console.h"
+#include "edid_any_file.h"
 #include "platform.h"
 
 namespace {
@@ -35,15 +36,46 @@ bool backup_is_binary(const char *name)
     return true;
 }
 
-int check_backup_name(const char *name)
+bool backup_reads_back(const char *name, const EdidBlocks *device)
 {
+    const int count = edid_entry_count(device);
+    std::int32_t entries[edid_max_blocks * edid_block_length + 1] = {};
+    EdidFileReport report{};
+    EdidFileStatus status;
+    if (backup_is_binary(name)) {
+        status = edid_load_binary_file(name, entries, count, &report);
+        if (status != edid_file_ok || report.file_length != count)
+            return false;
+    } else {
+        // One word more is asked for: a whole backup has none.
+        status = edid_load_any_file(name, entries, count + 1, &report);
+        if (status != edid_file_short || report.tokens_read != count || report.first_bad_token >= 0)
+            return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (entries[i] != (edid_entry(device, i) & 0xFF))
+            return false;
+    }
+    return true;
+}
+
+int check_backup_name(const RunOptions *options)
+{
+    const char *name = options->save_name;
     if (platform_check_new_name(name) != 0)
         return 1;
-    if (!platform_name_taken(name))
-        return 0;
-    std::printf("Error saving to filename %s - it exists already, and -s never replaces a file\n",
-                name);
-    return 1;
+    if (platform_name_taken(name)) {
+        std::printf("Error saving to filename %s - it exists already, and -s never replaces a file\n",
+                    name);
+        return 1;
+    }
+    // The mode would read back the backup just made and find it matches.
+    if ((options->update || options->compare) && platform_same_file(name, options->file_name)) {
+        std::printf("Error saving to filename %s - it is the file that %s reads\n", name,
+                    options->update ? "-f" : "-c");
+        return 1;
+    }
+    return 0;
 }
 
 int save_device_backup(const char *name, const EdidBlocks *device)
@@ -52,6 +84,13 @@ int save_device_backup(const char *name, const EdidBlocks *device)
     console_hold_interrupts();
     char body[edid_text_capacity];
     const int length = backup_is_binary(name) ? binary_body(device, body) : edid_text_body(device, body);
-    return platform_save_new_file(name, reinterpret_cast<const unsigned char *>(body),
-                                  static_cast<std::size_t>(length)) != 0 ? 1 : 0;
+    if (platform_save_new_file(name, reinterpret_cast<const unsigned char *>(body),
+                               static_cast<std::size_t>(length)) != 0)
+        return 1;
+    if (backup_reads_back(name, device))
+        return 0;
+    std::remove(name);
+    std::printf("Error saving to filename %s - reading it back did not give the blocks read, so "
+                "it was removed\n", name);
+    return 1;
 }

@@ -105,7 +105,7 @@ int ddcedid_run(int argc, char **argv)
     }
 
     // Nothing is read from a display whose backup could not be kept.
-    if (options.save_name != nullptr && check_backup_name(options.save_name) != 0)
+    if (options.save_name != nullptr && check_backup_name(&options) != 0)
         return 1;
 
     EdidBlocks device{};

@@ -27,16 +27,25 @@ void fill_memory_file(const std::uint8_t *data, std::size_t size)
 void check_any_file(const std::uint8_t *data, std::size_t size)
 {
     std::int32_t entries[256] = {};
-    EdidFileReport report{-1, -2};
+    EdidFileReport report{-1, -2, -3};
     const EdidFileStatus status = edid_load_any_file(memory_file_name.c_str(), entries, 256, &report);
     const long found = report.tokens_read;
     if (report.first_bad_token < -1 || report.first_bad_token >= found || found < 0 || found > 256)
         std::abort();
-    if ((status == edid_file_ok) != (found == 256) || status == edid_file_cannot_open)
+    if (status == edid_file_cannot_open)
         std::abort();
-    if (size == 0 || data[0] != 0x00)
+    const bool binary = size > 0 && data[0] == 0x00;
+    // Only a binary file can be something other than whole blocks.
+    const bool whole_blocks = size <= 128 || size % 128 == 0;
+    if ((status == edid_file_not_blocks) != (binary && !whole_blocks))
+        std::abort();
+    if (status != edid_file_not_blocks && (status == edid_file_ok) != (found == 256))
+        std::abort();
+    if (!binary)
         return;
     if (report.first_bad_token != -1 || static_cast<std::size_t>(found) != (size < 256 ? size : 256))
+        std::abort();
+    if (report.file_length != static_cast<long>(size))
         std::abort();
     for (long i = 0; i < found; ++i) {
         if (entries[i] != data[i])
@@ -59,18 +68,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     fill_memory_file(data, size);
     EdidBlock block{};
-    EdidFileReport report{-1, -2};
+    EdidFileReport report{-1, -2, -3};
     const EdidFileStatus status = edid_load_file(memory_file_name.c_str(), &block, &report);
     const long tokens = report.tokens_read;
-    // A bad token is one of those read, or none.
+    // A bad word is one of those read, or none.
     if (report.first_bad_token < -1 || report.first_bad_token >= tokens)
         std::abort();
-    // Two characters in base 16 give at most FFh and at least -Fh.
+    // A word is a byte, or no byte and then 0.
     if (status == edid_file_ok) {
         if (tokens != 128)
             std::abort();
         for (std::int32_t entry : block.entries) {
-            if (entry < -15 || entry > 255)
+            if (entry < 0 || entry > 255)
                 std::abort();
         }
     } else if (status != edid_file_short || tokens < 0 || tokens >= 128) {

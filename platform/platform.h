@@ -98,6 +98,11 @@ bool platform_name_taken(const char *name);
 // standard output.
 int platform_check_new_name(const char *name);
 
+// Whether the two names lead to the same file, or would once the one that
+// is not there yet is created: links (a dangling one too) are followed and
+// the folders resolved.
+bool platform_same_file(const char *first, const char *second);
+
 // Creates the file `name` holding the `length` bytes, and never replaces
 // anything: the bytes go to a new temporary file beside it, created
 // exclusively, which takes the name only if the name is still free. Returns

@@ -179,3 +179,38 @@ TEST_F(Save, TheCallLogIsNeverTheBackup)
 }
 
 } // namespace
+
+namespace {
+
+// -s naming the file that -f or -c reads: the backup would be made first and
+// the mode would then find that it "matches". Refused before any call, also
+// when the two names reach one file only through a folder or a link.
+TEST_F(Save, TheBackupMayNotBeTheFileTheModeReads)
+{
+    fs::create_directory(dir + "/sub");
+    ASSERT_EQ(symlink("later.txt", (dir + "/pointer.txt").c_str()), 0); // dangling
+    const std::string file = write_file("new.txt", hex_text(sample_edid(3)));
+    const std::vector<std::string> refused[] = {
+        {"-s", "X.TXT", "-f", "X.TXT"},
+        {"-s", "./X.TXT", "-c", "X.TXT"},
+        {"-s", "sub/../X.TXT", "-f", dir + "/X.TXT"},
+        {"-f", "pointer.txt", "-s", "later.txt"},
+    };
+    for (const std::vector<std::string> &args : refused) {
+        std::remove((dir + "/calls.txt").c_str());
+        const ProgramResult r = run(args);
+        const std::string backup = args[0] == "-s" ? args[1] : args[3];
+        const std::string mode = args[0] == "-s" ? args[2] : args[0];
+        EXPECT_EQ(r.out, usage_text() + "Error saving to filename " + backup +
+                             " - it is the file that " + mode + " reads\n") << backup;
+        EXPECT_EQ(r.status, 1) << backup;
+        EXPECT_EQ(call_count(call_log()), 0) << backup;
+        EXPECT_EQ(names(), (std::set<std::string>{"sub", "pointer.txt", "new.txt"})) << backup;
+    }
+    // Another name beside the file is a backup like any other.
+    const ProgramResult r = run({"-q", "-s", "sub/old.txt", "-f", "new.txt"});
+    EXPECT_EQ(r.out, "Update successful\n");
+    EXPECT_EQ(read_file("sub/old.txt"), hex_text(device) + "\n");
+}
+
+} // namespace
