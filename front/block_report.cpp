@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "edid_commands.h"
 
 namespace {
 
@@ -30,18 +29,6 @@ int edid_text_body(const EdidBlocks *blocks, char (&text)[edid_text_capacity])
     return length;
 }
 
-int count_announced_blocks(std::int32_t byte_126, const char *what, const char *name,
-                           EdidBlocks *blocks)
-{
-    if (byte_126 == 0 || byte_126 == 1) {
-        blocks->count = 1 + byte_126;
-        return 0;
-    }
-    std::printf("Error reading %s%s - byte 126 is %02Xh: -e reaches one extension block, more "
-                "need the E-DDC segment pointer\n", what, name, static_cast<unsigned>(byte_126) & 0xFFu);
-    return 1;
-}
-
 void show_device_blocks(const RunOptions *options, const EdidBlocks *device)
 {
     if (options->quiet)
@@ -60,15 +47,6 @@ BlockComparison compare_blocks(const EdidBlocks *device, const EdidBlocks *file)
         }
     }
     return result;
-}
-
-bool holds_edid_header(const EdidBlock *block)
-{
-    for (int i = 0; i < edid_header_length; ++i) {
-        if (block->entries[i] != edid_header[i])
-            return false;
-    }
-    return true;
 }
 
 BlockComparison show_and_compare(const RunOptions *options, const EdidBlocks *device,

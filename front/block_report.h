@@ -12,12 +12,6 @@ constexpr int edid_text_capacity = edid_max_blocks * (3 * edid_block_length + 1)
 // returns the length of the text.
 int edid_text_body(const EdidBlocks *blocks, char (&text)[edid_text_capacity]);
 
-// Sets blocks->count from byte 126 of the base block for -e: 1 for no
-// extension block, 2 for one. More than one needs the E-DDC segment pointer:
-// "Error reading <what><name> - byte 126 is ..." is printed and 1 returned.
-int count_announced_blocks(std::int32_t byte_126, const char *what, const char *name,
-                           EdidBlocks *blocks);
-
 // "\nEDID read from device:\n" and one line of 128 entries per block, unless
 // quiet.
 void show_device_blocks(const RunOptions *options, const EdidBlocks *device);
@@ -30,9 +24,6 @@ struct BlockComparison {
 // Compares every entry of the file's blocks with the device's by whole
 // value; -1 never equals FFh.
 BlockComparison compare_blocks(const EdidBlocks *device, const EdidBlocks *file);
-
-// Entries 0 to 7 are the EDID header 00 FF FF FF FF FF FF 00.
-bool holds_edid_header(const EdidBlock *block);
 
 // Prints the file's blocks unless quiet and compares all their entries
 // either way.

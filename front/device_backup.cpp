@@ -7,7 +7,7 @@
 
 #include "block_report.h"
 #include "console.h"
-#include "edid_any_file.h"
+#include "edid_file.h"
 #include "platform.h"
 
 namespace {

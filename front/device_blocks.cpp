@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "block_report.h"
+#include "edid_rules.h"
 #include "edid_commands.h"
 
 namespace {
@@ -19,7 +19,7 @@ int count_device_blocks(const RunOptions *options, const EdidBlocks *file, EdidB
         device->count = file->count;
         return 0;
     }
-    return count_announced_blocks(device->block[0].entries[edid_extension_count_index], "the device", "",
+    return edid_count_announced_blocks(device->block[0].entries[edid_extension_count_index], "the device", "",
                                   device);
 }
 
@@ -43,4 +43,15 @@ int read_device_blocks(const RunOptions *options, const EdidBlocks *file, EdidBl
 void print_read_failure()
 {
     std::printf("failure while performing read edid command, check device attached\n");
+}
+
+bool device_part_wraps(const EdidBlocks *device)
+{
+    if (device->count < 2)
+        return false;
+    for (int i = 0; i < edid_block_length; ++i) {
+        if (device->block[1].entries[i] != device->block[0].entries[i])
+            return false;
+    }
+    return true;
 }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "edid_rules.h"
+
 namespace {
 
 constexpr std::size_t block_length = 128;
@@ -44,10 +46,10 @@ void descriptor_text(const std::uint8_t *d, char text[descriptor_text_length + 1
 
 bool sums_to_zero(const std::uint8_t *bytes)
 {
-    unsigned sum = 0;
+    EdidBlock block;
     for (std::size_t i = 0; i < block_length; ++i)
-        sum += bytes[i];
-    return (sum & 0xFFu) == 0;
+        block.entries[i] = bytes[i];
+    return edid_block_sum(&block) == 0;
 }
 
 } // namespace

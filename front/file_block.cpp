@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "block_report.h"
-#include "edid_any_file.h"
-#include "edid_commands.h"
+#include "edid_file.h"
+#include "edid_rules.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ int count_blocks(const RunOptions *options, const std::int32_t *entries, EdidBlo
     file->count = 1;
     if (!options->extension)
         return 0;
-    return count_announced_blocks(entries[edid_extension_count_index], "filename ", options->file_name,
+    return edid_count_announced_blocks(entries[edid_extension_count_index], "filename ", options->file_name,
                                   file);
 }
 
@@ -75,23 +75,15 @@ int load(const RunOptions *options, EdidBlocks *file, EdidFileReport *report)
     return 0;
 }
 
-unsigned checksum_sum(const EdidBlock *block)
-{
-    unsigned sum = 0;
-    for (int i = 0; i < edid_block_length; ++i)
-        sum += static_cast<unsigned>(block->entries[i]) & 0xFFu;
-    return sum & 0xFFu;
-}
-
 int check_checksums(const char *name, const EdidBlocks *file)
 {
-    const unsigned sum = checksum_sum(&file->block[0]);
+    const unsigned sum = edid_block_sum(&file->block[0]);
     if (sum != 0) {
         std::printf("Error reading filename %s - checksum error: the bytes add up to %02Xh, not "
                     "00h (--force writes it anyway)\n", name, sum);
         return 1;
     }
-    const unsigned extension_sum = file->count > 1 ? checksum_sum(&file->block[1]) : 0;
+    const unsigned extension_sum = file->count > 1 ? edid_block_sum(&file->block[1]) : 0;
     if (extension_sum != 0) {
         std::printf("Error reading filename %s - checksum error in the extension block: the "
                     "bytes add up to %02Xh, not 00h (--force writes it anyway)\n",
@@ -117,7 +109,7 @@ int load_update_blocks(const RunOptions *options, EdidBlocks *file)
     const char *name = options->file_name;
     if (options->force)
         return 0;
-    if (!holds_edid_header(&file->block[0])) {
+    if (!edid_holds_header(&file->block[0])) {
         std::printf("Error reading filename %s - bytes 0 to 7 are not the EDID header "
                     "(--force writes it anyway)\n", name);
         return 1;

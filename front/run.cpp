@@ -15,22 +15,9 @@
 
 namespace {
 
-// A 128-byte part (a 24C01) answers offsets 80h to FFh with 00h to 7Fh
-// again: writing an extension block there would overwrite the base block.
-bool extension_wraps(const EdidBlocks *device)
-{
-    if (device->count < 2)
-        return false;
-    for (int i = 0; i < edid_block_length; ++i) {
-        if (device->block[1].entries[i] != device->block[0].entries[i])
-            return false;
-    }
-    return true;
-}
-
 int run_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *file)
 {
-    if ((options->update || options->compare) && extension_wraps(device)) {
+    if ((options->update || options->compare) && device_part_wraps(device)) {
         std::printf("the display's EEPROM holds 128 bytes: offsets 80h to FFh repeat 00h to 7Fh\n");
         return 1;
     }

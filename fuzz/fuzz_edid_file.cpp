@@ -9,7 +9,6 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "edid_any_file.h"
 #include "edid_file.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include "console.h"
 #include "device_blocks.h"
 #include "edid_commands.h"
+#include "edid_rules.h"
 #include "file_block.h"
 #include "modes.h"
 #include "platform.h"
@@ -131,9 +132,22 @@ int run_patch_mode(EdidBlock *device)
             return 1;
         }
         wait_ms(50);
-        if (holds_edid_header(device))
+        if (edid_holds_header(device))
             return 0;
     }
     std::printf("failure while performing patch edid command\n");
+    return 1;
+}
+
+int run_compare_mode(const RunOptions *options, const EdidBlocks *device, EdidBlocks *file)
+{
+    if (file->count == 0 && load_file_blocks(options, file) != 0)
+        return 1;
+    const BlockComparison comparison = show_and_compare(options, device, file);
+    if (!comparison.mismatch) {
+        std::printf("Device and file match - no error\n");
+        return 0;
+    }
+    std::printf("Device - file mismatch ERROR at index %li\n", comparison.first_mismatch);
     return 1;
 }

@@ -1,0 +1,34 @@
+#include "edid_rules.h"
+
+#include <cstdio>
+
+#include "edid_commands.h"
+
+bool edid_holds_header(const EdidBlock *block)
+{
+    for (int i = 0; i < edid_header_length; ++i) {
+        if (block->entries[i] != edid_header[i])
+            return false;
+    }
+    return true;
+}
+
+unsigned edid_block_sum(const EdidBlock *block)
+{
+    unsigned sum = 0;
+    for (int i = 0; i < edid_block_length; ++i)
+        sum += static_cast<unsigned>(block->entries[i]) & 0xFFu;
+    return sum & 0xFFu;
+}
+
+int edid_count_announced_blocks(std::int32_t byte_126, const char *what, const char *name,
+                                EdidBlocks *blocks)
+{
+    if (byte_126 == 0 || byte_126 == 1) {
+        blocks->count = 1 + byte_126;
+        return 0;
+    }
+    std::printf("Error reading %s%s - byte 126 is %02Xh: -e reaches one extension block, more "
+                "need the E-DDC segment pointer\n", what, name, static_cast<unsigned>(byte_126) & 0xFFu);
+    return 1;
+}

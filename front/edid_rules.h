@@ -1,0 +1,19 @@
+// The rules an EDID holds to, in one place: the header of the base block,
+// each block's checksum, and the extension blocks that byte 126 announces.
+// The file checks, the block report and the summary all ask here.
+#pragma once
+
+#include "edid_blocks.h"
+
+// Entries 0 to 7 are the EDID header 00 FF FF FF FF FF FF 00.
+bool edid_holds_header(const EdidBlock *block);
+
+// The low 8 bits of the sum of the block's 128 entries (each taken as its
+// low 8 bits): 0 when the block's checksum holds.
+unsigned edid_block_sum(const EdidBlock *block);
+
+// Sets blocks->count from byte 126 of the base block for -e: 1 for no
+// extension block, 2 for one. More than one needs the E-DDC segment pointer:
+// "Error reading <what><name> - byte 126 is ..." is printed and 1 returned.
+int edid_count_announced_blocks(std::int32_t byte_126, const char *what, const char *name,
+                                EdidBlocks *blocks);
