@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
@@ -9,6 +10,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include "address_in_use.h"
 #include "bus_lock.h"
 
 extern "C" {
@@ -68,10 +70,11 @@ std::string check_functions(int fd)
     return {};
 }
 
-std::string bind_eeprom(int fd)
+// Never I2C_SLAVE_FORCE: an address a kernel driver holds is left to it.
+std::string bind_eeprom(int fd, const std::filesystem::path &devices_folder, unsigned adapter)
 {
     if (ioctl(fd, I2C_SLAVE, eeprom_address) != 0)
-        return std::strerror(errno);
+        return bind_failure_reason(errno, devices_folder, adapter);
     return {};
 }
 
@@ -80,6 +83,11 @@ std::string bind_eeprom(int fd)
 std::string i2c_device_path(unsigned adapter)
 {
     return "/dev/i2c-" + std::to_string(adapter);
+}
+
+LibI2cOpener::LibI2cOpener(std::filesystem::path devices_folder)
+    : devices_folder_(std::move(devices_folder))
+{
 }
 
 SmbusOpenResult LibI2cOpener::open(unsigned adapter)
@@ -93,7 +101,7 @@ SmbusOpenResult LibI2cOpener::open(unsigned adapter)
     if (failure.empty())
         failure = check_functions(fd);
     if (failure.empty())
-        failure = bind_eeprom(fd);
+        failure = bind_eeprom(fd, devices_folder_, adapter);
     if (!failure.empty()) {
         ::close(fd);
         return {nullptr, failure};

@@ -2,6 +2,7 @@
 // transfers made through libi2c.
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -25,9 +26,15 @@ std::string i2c_device_path(unsigned adapter);
 
 // Opens /dev/i2c-N read-write, locks it for this run (bus_lock.h) and binds
 // address 50h. Refuses a node that is not the i2c-dev character device of
-// adapter N, a node another process holds locked, and an adapter that cannot
-// do SMBus byte and byte-data transfers. The lock goes with the device.
+// adapter N, a node another process holds locked, an adapter that cannot do
+// SMBus byte and byte-data transfers, and an address a kernel driver holds
+// (address_in_use.h, its driver looked up under devices_folder). The lock
+// goes with the device.
 class LibI2cOpener : public SmbusOpener {
 public:
+    explicit LibI2cOpener(std::filesystem::path devices_folder);
     SmbusOpenResult open(unsigned adapter) override;
+
+private:
+    std::filesystem::path devices_folder_;
 };

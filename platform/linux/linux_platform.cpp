@@ -9,6 +9,7 @@
 #include <iostream>
 #include <thread>
 
+#include "address_in_use.h"
 #include "connector_discovery.h"
 #include "console.h"
 #include "libi2c_device.h"
@@ -29,7 +30,7 @@ OsErrorLog &error_log()
 
 LinuxSciService &service()
 {
-    static LibI2cOpener opener;
+    static LibI2cOpener opener(i2c_devices_folder);
     static LinuxSciService instance([] { return discover_ddc_connectors(drm_class_folder); },
                                     drm_class_folder.string(), opener, error_log());
     return instance;

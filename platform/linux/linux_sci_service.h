@@ -5,7 +5,8 @@
 // - 10h reports BL = 0Fh (both lines can be driven and read) and DX = the
 //   highest output number; it fails when there is no such connector.
 // - 11h opens /dev/i2c-N of output CX and binds the EEPROM address 50h;
-//   failing to (module not loaded, no permission) fails the call.
+//   failing to (module not loaded, no permission, another run on the bus, a
+//   kernel driver holding 50h) fails the call.
 // - 12h closes it.
 // - 13h and 14h drive SCL and SDA (DX = 0 low, otherwise high) into a bus
 //   decoder whose device is the SMBus transport; 16h returns the SDA level in

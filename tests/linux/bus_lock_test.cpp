@@ -1,6 +1,5 @@
 // One run per bus: the node stays locked while the program has it open, and
 // a run that finds it locked stops at the open, before any transfer.
-#include <cstdlib>
 #include <sstream>
 #include <string>
 
@@ -15,6 +14,7 @@
 #include "service_on_fake_kernel.h"
 #include "linux_sci_service.h"
 #include "run.h"
+#include "scratch_dir.h"
 #include "test_seam.h"
 
 namespace {
@@ -23,24 +23,21 @@ class BusLock : public ::testing::Test, protected ServiceOnFakeKernel {
 protected:
     BusLock() : ServiceOnFakeKernel(ConnectorList{{{"card0-VGA-1", 0, 3}}, 0}) {}
 
-    char node[32] = "/tmp/ddcedid_node_XXXXXX";
+    ScratchDir scratch{"node"};
+    std::string node;   // stands for /dev/i2c-3
 
     void SetUp() override
     {
-        const int fd = mkstemp(node);
-        ASSERT_GE(fd, 0);
-        ::close(fd);
+        ASSERT_NE(scratch.path(), "");
+        node = scratch.file("i2c-3");
+        scratch.write("i2c-3", "");
         opener.node_file = node;
         seam_service = &service;
     }
-    void TearDown() override
-    {
-        seam_service = nullptr;
-        ::unlink(node);
-    }
+    void TearDown() override { seam_service = nullptr; }
 
     // Another process's hold on the node: an open file of its own.
-    int open_other() const { return ::open(node, O_RDWR | O_CLOEXEC); }
+    int open_other() const { return ::open(node.c_str(), O_RDWR | O_CLOEXEC); }
 
     static int run_quiet()
     {

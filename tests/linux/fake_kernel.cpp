@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "address_in_use.h"
 #include "bus_lock.h"
 
 std::string FakeKernel::log() const
@@ -65,14 +66,18 @@ SmbusOpenResult FakeOpener::open(unsigned adapter)
     opened.push_back(adapter);
     if (!refuse_with.empty())
         return {nullptr, refuse_with};
-    if (node_file.empty())
-        return {std::make_unique<FakeSmbusDevice>(kernel_), {}};
-    const int fd = ::open(node_file.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        return {nullptr, "cannot open the stand-in node"};
-    const std::string failure = lock_bus(fd);
+    int fd = -1;
+    if (!node_file.empty()) {
+        fd = ::open(node_file.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            return {nullptr, "cannot open the stand-in node"};
+    }
+    std::string failure = fd >= 0 ? lock_bus(fd) : std::string();
+    if (failure.empty() && bind_error != 0)
+        failure = bind_failure_reason(bind_error, devices_folder, adapter);
     if (!failure.empty()) {
-        ::close(fd);
+        if (fd >= 0)
+            ::close(fd);
         return {nullptr, failure};
     }
     return {std::make_unique<FakeSmbusDevice>(kernel_, fd), {}};

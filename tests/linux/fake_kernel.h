@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -54,6 +55,11 @@ public:
     // Non-empty: a file that stands for the adapter's node; each open opens
     // it and locks it as the real opener locks /dev/i2c-N.
     std::string node_file;
+    // Non-zero: binding address 50h fails with this errno, as the real
+    // opener's I2C_SLAVE does (EBUSY while a kernel driver holds it), and the
+    // reason is the real opener's, its driver looked up under devices_folder.
+    int bind_error = 0;
+    std::filesystem::path devices_folder;
     std::vector<unsigned> opened;           // adapters asked for, in order
 
 private:

@@ -310,6 +310,47 @@ extension_cases() {
     check_equal "i2cdump reads the sample" "$wanted" "$(hex_of_device 0x50 0x00-0x7f)"
 }
 
+# run_case NAME for an update of /tmp/other.txt while at24 holds 50h: it
+# stops at the open and says why.
+refused_while_held() {
+    { echo "failure attempting to begin DDC control";
+      echo "Failure to open DDC channel"; } > /tmp/want.out
+    echo "/dev/i2c-$bus: address 50h is in use by the kernel driver at24: unbind it or unload the module" \
+        > /tmp/want.err
+    run_case "$1" 1 ddcedid -q -f /tmp/other.txt
+}
+
+# A kernel driver bound at 50h: at24, instantiated on the SMBus as a 24C02,
+# holds the address, and i2c-dev refuses to bind it with EBUSY. The run
+# names the driver and stops at the open; unbinding the driver, or unloading
+# its module, lets the next run through, as the message says. The device
+# holds the sample before and after.
+kernel_driver_cases() {
+    modprobe at24 || { note_failure "loading at24"; return; }
+    echo 24c02 0x50 > "$adapter/new_device"
+    client=/sys/bus/i2c/devices/$bus-0050
+    check_equal "at24 is bound at 50h" at24 "$(basename "$(readlink $client/driver)")"
+
+    other_sample /tmp/other.txt
+    refused_while_held "-f while at24 holds 50h is refused"
+
+    echo "$bus-0050" > /sys/bus/i2c/drivers/at24/unbind
+    echo "Device and file match - no error" > /tmp/want.out
+    run_case "the run goes through once at24 is unbound" 0 ddcedid --fast -q -c $sample
+
+    echo "$bus-0050" > /sys/bus/i2c/drivers/at24/bind
+    check_equal "at24 is bound again" at24 "$(basename "$(readlink $client/driver)")"
+    refused_while_held "a run while at24 holds 50h again is refused"
+
+    rmmod at24
+    echo "Device and file match - no error" > /tmp/want.out
+    run_case "the run goes through once at24 is unloaded" 0 ddcedid --fast -q -c $sample
+
+    echo 0x50 > "$adapter/delete_device"
+    check_equal "the device is gone" no "$([ -e $client ] && echo yes || echo no)"
+    check_equal "the refused runs wrote nothing" "$wanted" "$(hex_of_device 0x50 0x00-0x7f)"
+}
+
 scenario_eeprom() {
     wanted=$(hex_of_file $sample)
     broken=$(echo "$wanted" | awk '{ $4 = "00"; printf "%s ", $0 }')
@@ -364,6 +405,8 @@ scenario_eeprom() {
     run_case "a second run while the bus is in use is refused" 1 ddcedid -q -c $sample
     wait $first
     check_equal "the first run ends as if alone" "0:" "$?:$(cat /tmp/first.out)"
+
+    kernel_driver_cases
 
     for chip in 0x51 0x52 0x53 0x54 0x55 0x56 0x57; do
         check_equal "the EEPROM at $chip is untouched" "$(zeros)" "$(hex_of_device $chip 0x00-0x7f)"

@@ -1,7 +1,8 @@
 #!/bin/bash
 # ddcedid on a real Linux kernel: Debian's own kernel boots under QEMU
 # (software emulation, pc machine) from a small initramfs holding busybox, the
-# kernel's i2c-piix4 and i2c-dev modules, the static ddcedid and a sample EDID.
+# kernel's i2c-piix4, i2c-dev and at24 modules, the static ddcedid and a sample
+# EDID.
 # The guest's /init (guest_init.sh) runs the cases and prints a marker line
 # with a token and its status on the serial console; a host timeout covers a
 # hang.
@@ -18,6 +19,10 @@
 set -euo pipefail
 
 boot_timeout=420
+
+# Marks a finished kernel cache. Its name changes whenever the cache is to
+# hold more (at24 was added), so that an older cache is fetched again.
+cache_marker="complete-i2c-at24"
 
 die() {
     echo "qemu proof: $*" >&2
@@ -45,7 +50,7 @@ kernel_package() {
 # The newest kernel already unpacked in the cache, if any.
 cached_kernel() {
     local complete
-    complete=$(ls -dt "$1"/linux-image-*/complete 2> /dev/null | head -n 1)
+    complete=$(ls -dt "$1"/linux-image-*/"$cache_marker" 2> /dev/null | head -n 1)
     [ -z "$complete" ] || dirname "$complete"
 }
 
@@ -56,7 +61,7 @@ select_kernel() {
     local cache=$1 pkg dir fallback
     pkg=$(kernel_package)
     dir="$cache/$pkg"
-    if [ -n "$pkg" ] && [ -f "$dir/complete" ]; then
+    if [ -n "$pkg" ] && [ -f "$dir/$cache_marker" ]; then
         echo "$dir"
         return
     fi
@@ -80,8 +85,9 @@ select_kernel() {
 
 # Unpacks the package's kernel (as the uncompressed vmlinux, booted through its
 # PVH entry, which is faster to start under emulation than the bzImage) and
-# its I2C modules into dir; dir/complete marks a finished cache. Every step is
-# checked here, since callers test the result (which turns errexit off).
+# its I2C and at24 modules into dir; dir/$cache_marker marks a finished
+# cache. Every step is checked here, since callers test the result (which
+# turns errexit off).
 fetch_kernel() {
     local pkg=$1 dir=$2 deb vmlinuz offset
     rm -rf "$dir"
@@ -93,7 +99,8 @@ fetch_kernel() {
     }
     deb=$(ls "$dir"/download/*.deb) || return 1
     dpkg-deb --fsys-tarfile "$deb" |
-        tar -x -C "$dir/tree" --wildcards './boot/vmlinuz-*' './lib/modules/*/kernel/drivers/i2c/*' ||
+        tar -x -C "$dir/tree" --wildcards './boot/vmlinuz-*' './lib/modules/*/kernel/drivers/i2c/*' \
+            './lib/modules/*/kernel/drivers/misc/eeprom/at24.ko*' ||
         return 1
     vmlinuz=$(ls "$dir"/tree/boot/vmlinuz-*) && [ -f "$vmlinuz" ] || return 1
     basename "$vmlinuz" | sed 's/^vmlinuz-//' > "$dir/version" || return 1
@@ -107,7 +114,7 @@ fetch_kernel() {
         cp "$vmlinuz" "$dir/bzImage" && echo bzImage > "$dir/kernel" || return 1
     fi
     rm -rf "$dir/download" "$dir/tree/boot"
-    touch "$dir/complete"
+    touch "$dir/$cache_marker"
 }
 
 # The shell commands of the udev rule (platform/linux/61-ddcedid.rules) as
@@ -121,12 +128,13 @@ extract_rule_command() {
     [ -s "$out" ] || die "no command for $selector in $rules"
 }
 
-# Copies one module (plain or xz-compressed) into the initramfs as a plain .ko.
+# Copies one module (plain or xz-compressed; rel is its path under kernel/
+# without .ko) into the initramfs as a plain .ko.
 add_module() {
     local tree=$1 root=$2 version=$3 rel=$4 src dst
-    src=$(ls "$tree/lib/modules/$version/kernel/drivers/i2c/$rel".ko* 2> /dev/null | head -n 1)
+    src=$(ls "$tree/lib/modules/$version/kernel/$rel".ko* 2> /dev/null | head -n 1)
     [ -n "$src" ] || die "the kernel package has no $rel module"
-    dst="$root/lib/modules/$version/kernel/drivers/i2c/$rel.ko"
+    dst="$root/lib/modules/$version/kernel/$rel.ko"
     mkdir -p "$(dirname "$dst")"
     case "$src" in
         *.ko) cp "$src" "$dst" ;;
@@ -164,8 +172,9 @@ prepare() {
     extract_rule_command "$source/../../platform/linux/61-ddcedid.rules" 'SUBSYSTEM=="drm"' \
         "$root/rules/drm-connector.sh"
     chmod 0755 "$root/init"
-    add_module "$dir/tree" "$root" "$version" i2c-dev
-    add_module "$dir/tree" "$root" "$version" busses/i2c-piix4
+    add_module "$dir/tree" "$root" "$version" drivers/i2c/i2c-dev
+    add_module "$dir/tree" "$root" "$version" drivers/i2c/busses/i2c-piix4
+    add_module "$dir/tree" "$root" "$version" drivers/misc/eeprom/at24
     "$busybox" depmod -b "$root" "$version"
     (cd "$root" && find . | "$busybox" cpio -o -H newc > "$work/initrd.cpio" 2> /dev/null)
     ln -s "$dir/$(cat "$dir/kernel")" "$work/kernel"
