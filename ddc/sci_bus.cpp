@@ -121,13 +121,13 @@ int control_call(SciRequest &regs, std::uint16_t subfunction)
 }
 
 // Only AX and BX are set for the query; the image starts zeroed.
-int query_capabilities(SciRequest &regs, std::int32_t monitor)
+int query_capabilities(SciRequest &regs, std::int32_t output)
 {
     if (control_call(regs, sci_report_capabilities) != 0) {
         std::printf("fatal error on request for capabilities\n");
         return 1;
     }
-    if (static_cast<std::uint32_t>(monitor) > static_cast<std::uint32_t>(regs.dx)) {
+    if (static_cast<std::uint32_t>(output) > static_cast<std::uint32_t>(regs.dx)) {
         std::printf(" monitor number requested is not available\n");
         return 1;
     }
@@ -166,13 +166,14 @@ int read_bit(int *level)
 
 } // namespace
 
-int ddc_open_channel(std::int32_t monitor)
+int ddc_open_channel(std::int32_t output)
 {
     SciRequest regs{};
-    if (query_capabilities(regs, monitor) != 0)
+    ddc_port = 0;
+    if (query_capabilities(regs, output) != 0)
         return 1;
     // The check above bounds the number by the 16-bit DX.
-    ddc_port = static_cast<std::uint16_t>(monitor);
+    ddc_port = static_cast<std::uint16_t>(output);
     if (control_call(regs, sci_begin_control) != 0) {
         std::printf("failure attempting to begin DDC control\n");
         return 1;

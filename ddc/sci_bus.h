@@ -6,13 +6,14 @@
 
 #include "platform.h"
 
-// Port passed in CX to every call after the capability query.
+// Port passed in CX to every call after the capability query: 0 until the
+// open has checked the output number, then that number.
 extern std::uint16_t ddc_port;
 
 // Capability checks, take control of the lines, raise SCL and SDA, then
 // sample SDA once: a line held low is a stuck bus. 0 = open; 1 = failed
 // (message printed).
-int ddc_open_channel(std::int32_t monitor);
+int ddc_open_channel(std::int32_t output);
 
 // Raise both lines and end control; nothing is checked.
 void ddc_close_channel();

@@ -7,7 +7,7 @@
 
 #include "printable_text.h"
 
-int parse_monitor_number(const char *text, std::int32_t *value)
+int parse_output_number(const char *text, std::int32_t *value)
 {
     const char *p = text;
     const bool negative = *p == '-';
@@ -113,7 +113,7 @@ void set_value(int option, const char *value, RunOptions *options, Problems *pro
     problems->seen[option] = true;
     switch (option) {
     case 0:
-        if (parse_monitor_number(value, &options->monitor) != 0)
+        if (parse_output_number(value, &options->output) != 0)
             note(&problems->bad_number, value);
         break;
     case 1: options->update = true; options->file_name = value; break;
@@ -192,6 +192,30 @@ CommandLineStatus parse_command_line(int argc, char **argv, RunOptions *options,
         set_value(option, value, options, &problems);
     }
     return first_problem(problems, options, problem);
+}
+
+namespace {
+
+// The program's own name, without the folder it was started from.
+const char *program_name(int argc, char **argv)
+{
+    if (argc < 1 || argv[0] == nullptr || argv[0][0] == '\0')
+        return "ddcedid";
+    const char *name = argv[0];
+    for (const char *p = argv[0]; *p != '\0'; ++p) {
+        if (*p == '/' || *p == '\\')
+            name = p + 1;
+    }
+    return name;
+}
+
+} // namespace
+
+ParsedCommandLine read_command_line(int argc, char **argv)
+{
+    ParsedCommandLine line{RunOptions{}, command_line_ok, nullptr, program_name(argc, argv)};
+    line.status = parse_command_line(argc, argv, &line.options, &line.problem);
+    return line;
 }
 
 void print_command_line_problem(CommandLineStatus status, const char *problem)

@@ -16,6 +16,18 @@ enum CommandLineStatus {
     command_line_modes_conflict = 5,  // -f, -c and -p: more than one
 };
 
+// The command line as the run takes it: the options, what is wrong with
+// them, and the program's own name (argv[0] without its folder).
+struct ParsedCommandLine {
+    RunOptions options;
+    CommandLineStatus status;
+    const char *problem; // the word a refusal names; nullptr when none
+    const char *program;
+};
+
+// Parses the whole command line once.
+ParsedCommandLine read_command_line(int argc, char **argv);
+
 // Fills options from the arguments after argv[0]. On a problem *problem is
 // the word the message names (the first of its kind in the line); the
 // options are still filled as far as the words allow (-q, --help, ...).
@@ -32,4 +44,4 @@ void print_command_line_problem(CommandLineStatus status, const char *problem);
 // The decimal value of -m: an optional sign and one or more digits, nothing
 // else, clamped to 32 bits. Returns 0, or 1 when the text is not such a number
 // (*value is then untouched).
-int parse_monitor_number(const char *text, std::int32_t *value);
+int parse_output_number(const char *text, std::int32_t *value);

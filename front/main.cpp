@@ -15,12 +15,13 @@ int finish(int status)
 int main(int argc, char **argv)
 {
     console_begin_run();
-    const int answered = ddcedid_answer_information(argc, argv);
+    const ParsedCommandLine line = read_command_line(argc, argv);
+    const int answered = ddcedid_answer_information(&line);
     if (answered >= 0)
         return finish(answered);
     if (platform_begin(argc, argv) != 0)
         return 1;
-    int status = ddcedid_run(argc, argv);
+    int status = ddcedid_run(&line);
     status = platform_end() != 0 ? 1 : status;
     status = finish(status);
     // A Ctrl-C held back during a write takes effect only now.

@@ -31,19 +31,6 @@ int run_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *file)
     return 0;
 }
 
-// The program's own name, without the folder it was started from.
-const char *program_name(int argc, char **argv)
-{
-    if (argc < 1 || argv[0] == nullptr || argv[0][0] == '\0')
-        return "ddcedid";
-    const char *name = argv[0];
-    for (const char *p = argv[0]; *p != '\0'; ++p) {
-        if (*p == '/' || *p == '\\')
-            name = p + 1;
-    }
-    return name;
-}
-
 // With -e the compare and update modes read their file before the display
 // is touched: the file's byte 126 says how much of the device takes part.
 int load_file_first(const RunOptions *options, EdidBlocks *file)
@@ -59,38 +46,32 @@ int load_file_first(const RunOptions *options, EdidBlocks *file)
 
 } // namespace
 
-int ddcedid_answer_information(int argc, char **argv)
+int ddcedid_answer_information(const ParsedCommandLine *line)
 {
-    RunOptions options;
-    const char *problem = nullptr;
-    (void)parse_command_line(argc, argv, &options, &problem);
-    if (options.help) {
-        print_help(program_name(argc, argv));
+    if (line->options.help) {
+        print_help(line->program);
         return 0;
     }
-    if (options.version) {
-        std::printf("%s %s\n", program_name(argc, argv), DDCEDID_VERSION);
+    if (line->options.version) {
+        std::printf("%s %s\n", line->program, DDCEDID_VERSION);
         return 0;
     }
     return -1;
 }
 
-int ddcedid_run(int argc, char **argv)
+int ddcedid_run(const ParsedCommandLine *line)
 {
-    RunOptions options;
-    const char *problem = nullptr;
-    const CommandLineStatus parse_status = parse_command_line(argc, argv, &options, &problem);
-    if (options.list && parse_status == command_line_ok)
+    const RunOptions &options = line->options;
+    if (options.list && line->status == command_line_ok)
         return list_outputs();
     if (!options.quiet)
         print_usage();
     // A word the program does not take would leave the run doing something
     // else than the user meant: nothing is touched.
-    if (parse_status != command_line_ok) {
-        print_command_line_problem(parse_status, problem);
+    if (line->status != command_line_ok) {
+        print_command_line_problem(line->status, line->problem);
         return 1;
     }
-
     // Nothing is read from a display whose backup could not be kept.
     if (options.save_name != nullptr && check_backup_name(&options) != 0)
         return 1;
@@ -103,8 +84,7 @@ int ddcedid_run(int argc, char **argv)
     if (options.fast)
         platform_fast_bus();
 
-    ddc_port = 0;
-    if (ddc_open_channel(options.monitor) != 0) {
+    if (ddc_open_channel(options.output) != 0) {
         std::printf("Failure to open DDC channel\n");
         return 1;
     }

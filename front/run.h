@@ -1,9 +1,12 @@
 #pragma once
 
+#include "command_line.h"
+
 // --help and --version, answered without touching any display. Returns the
 // exit status, or -1 when the command line asks for neither.
-int ddcedid_answer_information(int argc, char **argv);
+int ddcedid_answer_information(const ParsedCommandLine *line);
 
-// The whole run: parse, usage text, open, read and show the device block, the
-// chosen mode, close. Returns the exit status, 0 or 1.
-int ddcedid_run(int argc, char **argv);
+// The whole run of a parsed command line: usage text, refusal of a bad line,
+// open, read and show the device block, the chosen mode, close. Returns the
+// exit status, 0 or 1.
+int ddcedid_run(const ParsedCommandLine *line);

@@ -14,7 +14,7 @@ struct RunOptions {
     bool list = false;    // -l: list the outputs, nothing else
     bool fast = false;    // --fast: the backend's fast bus, where it has one
     bool extension = false; // -e: the extension block at 80h too, as byte 126 says
-    std::int32_t monitor = 0;  // -m <n>
+    std::int32_t output = 0;   // -m <n>
     // -f / -c, the last one given; points into the argument list, kept whole.
     const char *file_name = "";
     // -s <file>: where the blocks read from the device are saved; nullptr

@@ -148,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (std::string &arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
-    const int status = ddcedid_run(static_cast<int>(args.size()), argv.data());
+    const ParsedCommandLine line = read_command_line(static_cast<int>(args.size()), argv.data());
+    const int status = ddcedid_run(&line);
     const bool update = std::find(args.begin(), args.end(), "-f") != args.end();
     for (const std::uint16_t port : {std::uint16_t{0}, std::uint16_t{1}}) {
         const auto eeprom = virtual_display::eeprom(port);

@@ -42,7 +42,8 @@ void quiet_read()
     char program[] = "ddcedid-sim";
     char quiet[] = "-q";
     char *argv[] = {program, quiet, nullptr};
-    const int status = ddcedid_run(2, argv);
+    const ParsedCommandLine line = read_command_line(2, argv);
+    const int status = ddcedid_run(&line);
     virtual_display::finish();
     std::fflush(stdout);
     console_release_interrupts();

@@ -122,7 +122,7 @@ TEST_F(SciBus, CallsPassThePortInCxAndTheImageCarriesRegistersBetweenCalls)
 
 struct OpenCase {
     const char *name;
-    std::int32_t monitor;
+    std::int32_t output;
     bool query_fails;
     std::uint16_t bl;
     std::uint16_t dx;
@@ -172,10 +172,10 @@ TEST_F(SciBus, OpenChecksTheCapabilityReportAndEachStep)
             regs.ax = 0x004F;
         };
         ::testing::internal::CaptureStdout();
-        EXPECT_EQ(ddc_open_channel(c.monitor), c.status) << c.name;
+        EXPECT_EQ(ddc_open_channel(c.output), c.status) << c.name;
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.out) << c.name;
         if (c.status == 0) {
-            EXPECT_EQ(ddc_port, static_cast<std::uint16_t>(c.monitor)) << c.name;
+            EXPECT_EQ(ddc_port, static_cast<std::uint16_t>(c.output)) << c.name;
         }
         if (c.failing_call != 0) {
             EXPECT_EQ(fake_call_count(), c.failing_call) << c.name << ": nothing after the failure";

@@ -71,7 +71,8 @@ InProcessResult InProcessRunner::run(std::string_view display_json,
     for (const std::string &arg : args)
         argv.push_back(const_cast<char *>(arg.c_str()));
     argv.push_back(nullptr);
-    result.status = ddcedid_run(static_cast<int>(args.size()), argv.data());
+    const ParsedCommandLine line = read_command_line(static_cast<int>(args.size()), argv.data());
+    result.status = ddcedid_run(&line);
     virtual_display::finish();
     std::fflush(stdout);
     std::fflush(stderr);

@@ -58,14 +58,14 @@ TEST(CommandLine, AcceptsEveryKnownOptionAndItsValue)
     EXPECT_EQ(p.status, command_line_ok);
     EXPECT_TRUE(p.options.quiet && p.options.extension && p.options.fast && p.options.force);
     EXPECT_TRUE(p.options.update && !p.options.compare && !p.options.patch);
-    EXPECT_EQ(p.options.monitor, 2);
+    EXPECT_EQ(p.options.output, 2);
     EXPECT_STREQ(p.options.file_name, "n.txt");
     EXPECT_STREQ(p.options.save_name, "b.bin");
 
     p = parse({"-c", "a.txt", "-m", "-1"});
     EXPECT_EQ(p.status, command_line_ok);
     EXPECT_TRUE(p.options.compare && !p.options.update);
-    EXPECT_EQ(p.options.monitor, -1);
+    EXPECT_EQ(p.options.output, -1);
     EXPECT_STREQ(p.options.file_name, "a.txt");
     EXPECT_EQ(p.options.save_name, nullptr);
 
@@ -137,7 +137,7 @@ TEST(CommandLine, AValueIsNeverAFlag)
     EXPECT_FALSE(p.options.update);
 }
 
-TEST(CommandLine, MonitorNumbersAreDecimalAndClampTo32Bits)
+TEST(CommandLine, OutputNumbersAreDecimalAndClampTo32Bits)
 {
     const std::pair<const char *, std::int32_t> cases[] = {
         {"1", 1},
@@ -154,17 +154,17 @@ TEST(CommandLine, MonitorNumbersAreDecimalAndClampTo32Bits)
     };
     for (const auto &[text, value] : cases) {
         std::int32_t parsed = 12345;
-        EXPECT_EQ(parse_monitor_number(text, &parsed), 0) << text;
+        EXPECT_EQ(parse_output_number(text, &parsed), 0) << text;
         EXPECT_EQ(parsed, value) << text;
     }
 }
 
-TEST(CommandLine, AnythingButADecimalNumberIsNoMonitorNumber)
+TEST(CommandLine, AnythingButADecimalNumberIsNoOutputNumber)
 {
     for (const char *text : {"", "  7", "7 ", "12abc", "abc", "0x1", "0x10", "+", "-", "+-1",
                              "1e3", "1.0", "-f", "\xd9\xa1"}) {
         std::int32_t parsed = 12345;
-        EXPECT_EQ(parse_monitor_number(text, &parsed), 1) << '"' << text << '"';
+        EXPECT_EQ(parse_output_number(text, &parsed), 1) << '"' << text << '"';
         EXPECT_EQ(parsed, 12345) << text;
     }
 }

@@ -78,7 +78,8 @@ protected:
         char quiet[] = "-q";
         char patch[] = "-p";
         char *argv[] = {program, quiet, patch, nullptr};
-        return ddcedid_run(3, argv);
+        const ParsedCommandLine line = read_command_line(3, argv);
+        return ddcedid_run(&line);
     }
 };
 

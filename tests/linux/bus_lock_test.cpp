@@ -44,7 +44,8 @@ protected:
         char program[] = "ddcedid";
         char quiet[] = "-q";
         char *argv[] = {program, quiet, nullptr};
-        return ddcedid_run(2, argv);
+        const ParsedCommandLine line = read_command_line(2, argv);
+        return ddcedid_run(&line);
     }
 };
 
