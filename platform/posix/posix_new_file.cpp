@@ -12,26 +12,9 @@
 #include <unistd.h>
 
 #include "platform.h"
+#include "posix_io.h"
 
 namespace {
-
-int write_all(int fd, const std::uint8_t *bytes, std::size_t length)
-{
-    while (length > 0) {
-        const ssize_t n = write(fd, bytes, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return 1;
-        if (n == 0) {
-            errno = EIO;
-            return 1;
-        }
-        bytes += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return 0;
-}
 
 // The folder the name is in, with its slash ("" for the current folder).
 std::string folder_of(const char *name)
@@ -61,7 +44,7 @@ void discard(const std::string &temporary)
 int write_temporary(int fd, const std::string &temporary, const std::uint8_t *bytes,
                     std::size_t length)
 {
-    if (fchmod(fd, new_file_mode()) != 0 || write_all(fd, bytes, length) != 0 || fsync(fd) != 0) {
+    if (fchmod(fd, new_file_mode()) != 0 || posix_write_all(fd, bytes, length) != 0 || fsync(fd) != 0) {
         discard(temporary);
         close(fd);
         return 1;
