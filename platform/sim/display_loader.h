@@ -11,6 +11,8 @@
 // - "capabilities.dx" defaults to the highest port listed (0 for none);
 // - "call_log" and "trace" are non-empty file names, relative ones taken
 //   from the description's folder, and may not name the same file;
+// - a name given twice in one object (anywhere, comments included) is
+//   refused;
 // - a description larger than display_max_bytes, or with objects and lists
 //   nested more than display_max_nesting levels deep, is refused.
 // Every fault is one line: control characters in a name or value that it

@@ -82,6 +82,35 @@ TEST(DisplayLoader, EveryBadFieldIsNamedWithItsFault)
         EXPECT_EQ(fault_of(c.json), c.fault) << c.json;
 }
 
+// The parser would keep the last of two values under one name; the first
+// would be lost without a word, and dropped from the file by the next save.
+TEST(DisplayLoader, ANameGivenTwiceInOneObjectIsRefusedWhereverItIs)
+{
+    struct Case {
+        std::string json;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {R"({"clock": "virtual", "clock": "real"})", "clock: given twice"},
+        {R"({"fail_call": 0, "outputs": [], "fail_call": 0})", "fail_call: given twice"},
+        {R"({"capabilities": {"bl": 15, "bl": 15}})", "capabilities.bl: given twice"},
+        {R"({"outputs": [{"port": 0}, {"port": 1, "eeprom": "", "port": 2}]})", "outputs[1].port: given twice"},
+        {R"({"comment": [1, [2, {"a": 1}], {"b": {}, "b": 0}]})", "comment[2].b: given twice"},
+        {R"({"comment": {"": 1, "": 2}})", "comment.: given twice"},
+        {R"({"comment": {"x": 1}, "comment": 2})", "comment: given twice"},
+        {R"({"comment": [{"\u001b": 1, "\u001b": 1}]})", R"(comment[0].\x1b: given twice)"},
+        {R"({"clock": "virtual", "Clock": "virtual"})", "Clock: unknown field"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fault_of(c.json), c.fault) << c.json;
+    const char *accepted[] = {
+        R"({"comment": {"a": 1, "b": 1}, "outputs": [{"port": 0}, {"port": 1}]})",
+        R"({"comment": [{"a": 1}, {"a": 1}, {"a": {"a": 1}}]})",
+    };
+    for (const char *json : accepted)
+        EXPECT_EQ(fault_of(json), "") << json;
+}
+
 TEST(DisplayLoader, TextThatIsNotJsonSaysWhereItBroke)
 {
     EXPECT_EQ(fault_of(R"({"clock": "virtual",})"),
