@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "control_escape.h"
 #include "eeprom_text.h"
 
@@ -271,11 +273,13 @@ std::string strip_library_tag(const char *what)
 
 // Reads at most the size limit and one byte more, so that a huge file or an
 // endless one (/dev/zero) is refused without being read to its end.
-std::string read_bounded_file(const std::string &path, std::string &text)
+std::string read_bounded_file(const std::string &path, std::string &text, bool &regular)
 {
     std::FILE *file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
         return std::string("cannot read it: ") + std::strerror(errno);
+    struct stat status{};
+    regular = ::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode);
     char chunk[65536];
     std::size_t got = 0;
     while (text.size() <= display_max_bytes &&
@@ -319,11 +323,14 @@ std::string parse_display_description(std::string_view text, const std::filesyst
 std::string load_display_file(const std::string &path, LoadedDisplay &loaded)
 {
     std::string text;
-    const std::string fault = read_bounded_file(path, text);
+    bool regular = false;
+    const std::string fault = read_bounded_file(path, text, regular);
     if (!fault.empty())
         return fault;
     std::filesystem::path base = std::filesystem::path(path).parent_path();
     if (base.empty())
         base = ".";
-    return parse_display_description(text, base, loaded);
+    const std::string parsed = parse_display_description(text, base, loaded);
+    loaded.regular_file = regular;
+    return parsed;
 }

@@ -36,11 +36,14 @@ struct LoadedDisplay {
     DisplayConfig config;
     nlohmann::ordered_json document;   // the description as read
     bool outputs_listed = false;       // "outputs" was in the description
+    bool regular_file = false;         // read from a regular file, which a save may replace
 };
 
 // Parses a description. Returns an empty string, or the fault in one line.
 std::string parse_display_description(std::string_view text, const std::filesystem::path &base_dir,
                                       LoadedDisplay &loaded);
 
-// Reads and parses the file; relative paths are taken from its folder.
+// Reads and parses the file; relative paths are taken from its folder. A
+// FIFO, a terminal or another device is read as well, and marked as no
+// regular file.
 std::string load_display_file(const std::string &path, LoadedDisplay &loaded);

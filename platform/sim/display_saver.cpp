@@ -73,7 +73,10 @@ std::string replace_file(const std::string &path, const std::string &text)
 {
     const std::string target = resolved(path);
     struct stat old_status{};
-    const mode_t mode = ::stat(target.c_str(), &old_status) == 0 ? (old_status.st_mode & 07777) : 0644;
+    const bool exists = ::stat(target.c_str(), &old_status) == 0;
+    if (exists && !S_ISREG(old_status.st_mode))
+        return "not a regular file";
+    const mode_t mode = exists ? (old_status.st_mode & 07777) : 0644;
     std::string temporary;
     const int fd = create_new_file(target, temporary);
     if (fd < 0)

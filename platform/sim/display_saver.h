@@ -26,5 +26,6 @@ void store_images(nlohmann::ordered_json &document, bool outputs_listed,
 // it over the old one, so that the file is always whole. The new file is
 // created exclusively under an unguessable name and never through a link;
 // the file keeps its permissions; a symbolic link at the path itself is
-// followed. Returns an empty string, or the fault.
+// followed. Whatever the path resolves to that is not a regular file (a
+// FIFO, a device) is left alone. Returns an empty string, or the fault.
 std::string replace_file(const std::string &path, const std::string &text);

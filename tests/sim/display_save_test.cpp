@@ -8,9 +8,11 @@
 
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "bus_master.h"
+#include "display_saver.h"
 #include "eeprom_text.h"
 #include "line_drivers.h"
 #include "scratch_dir.h"
@@ -192,6 +194,39 @@ TEST_F(SaveBack, TheNewFileIsCreatedAfreshWhateverLiesBesideTheDescription)
         EXPECT_EQ(Json::parse(dir.read("display.json"))["outputs"][0]["eeprom"].get<std::string>().substr(0, 3), "01 ")
             << c.name;
         std::filesystem::remove_all(guessable);
+    }
+}
+
+// Renaming a new file over a FIFO or a device node would replace the node
+// itself; a pipe reached through /proc has no name a new file could take.
+TEST_F(SaveBack, WhatIsNoRegularFileIsNeverReplaced)
+{
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    std::filesystem::create_symlink("fifo", dir.file("link"));
+    std::vector<std::string> paths = {dir.file("fifo"), dir.file("link"),
+                                      "/proc/self/fd/" + std::to_string(pipe_ends[0])};
+    std::set<std::string> entries = {"fifo", "link"};
+    // The null device's numbers, under a name of the test's own; making one
+    // needs the privilege to, which the tests may lack.
+    if (::mknod(dir.file("device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        paths.push_back(dir.file("device"));
+        entries.insert("device");
+    }
+    for (const std::string &path : paths)
+        EXPECT_EQ(replace_file(path, "{}\n"), "not a regular file") << path;
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
+
+    std::set<std::string> left;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, entries);
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.file("fifo")));
+    EXPECT_EQ(std::filesystem::read_symlink(dir.file("link")), "fifo");
+    if (entries.count("device") != 0) {
+        EXPECT_TRUE(std::filesystem::is_character_file(dir.file("device")));
     }
 }
 
