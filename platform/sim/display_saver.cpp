@@ -76,6 +76,11 @@ std::string replace_file(const std::string &path, const std::string &text)
     const bool exists = ::stat(target.c_str(), &old_status) == 0;
     if (exists && !S_ISREG(old_status.st_mode))
         return "not a regular file";
+    // The rename needs only the folder's permission; the file's own says
+    // whether this user may change it. The effective IDs decide, as for an
+    // open for writing.
+    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+        return fault_text("the file is not writable");
     const mode_t mode = exists ? (old_status.st_mode & 07777) : 0644;
     std::string temporary;
     const int fd = create_new_file(target, temporary);

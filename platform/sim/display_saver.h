@@ -27,5 +27,7 @@ void store_images(nlohmann::ordered_json &document, bool outputs_listed,
 // created exclusively under an unguessable name and never through a link;
 // the file keeps its permissions; a symbolic link at the path itself is
 // followed. Whatever the path resolves to that is not a regular file (a
-// FIFO, a device) is left alone. Returns an empty string, or the fault.
+// FIFO, a device) is left alone, and so is a file this user may not write
+// (the folder's permission alone would let the rename replace it). Returns
+// an empty string, or the fault.
 std::string replace_file(const std::string &path, const std::string &text);

@@ -176,3 +176,70 @@ TEST_F(DescriptionSave, ADescriptionThatIsNoRegularFileIsReadButNeverSavedOver)
         }
     }
 }
+
+// A description this user may not write is not rewritten, though renaming a
+// new file over it would succeed in a folder the user may write; one in a
+// folder the user may not write cannot gain the new file beside it. Either
+// way a change is lost, and the run says so. The runs are made as an
+// ordinary user: the superuser may write anything.
+TEST_F(DescriptionSave, ADescriptionThisUserMayNotWriteIsNotRewritten)
+{
+    if (!as_ordinary_user())
+        GTEST_SKIP() << "cannot run as an ordinary user";
+    const bool root = ::geteuid() == 0;
+    const std::string text = display.dump(2);
+    fs::create_directory(dir + "/shut");
+    fs::create_symlink("read-only.json", dir + "/link.json");
+    struct Case {
+        std::string description;
+        std::string fault;
+        std::set<std::string> names;   // in the description's folder afterwards
+    };
+    const std::string read_only = "the file is not writable: Permission denied";
+    const std::set<std::string> beside = {"read-only.json", "read-only.json.lock", "link.json", "new.txt", "shut"};
+    const Case cases[] = {
+        {"read-only.json", read_only, beside},
+        {"link.json", read_only, beside},
+        {"shut/display.json", "cannot create the new file: Permission denied", {"display.json"}},
+    };
+    for (const Case &c : cases) {
+        for (const std::string &name : {dir + "/read-only.json", dir + "/shut/display.json"}) {
+            ::chmod(dir.c_str(), 0755);
+            ::chmod((dir + "/shut").c_str(), 0755);
+            std::ofstream(name) << text;
+            ::chmod(name.c_str(), name == dir + "/read-only.json" ? 0444 : 0644);
+            ::chmod((dir + "/shut").c_str(), 0555);
+            if (root) {
+                ASSERT_EQ(::chown(name.c_str(), 65534, 65534), 0);
+                ASSERT_EQ(::chown((dir + "/shut").c_str(), 65534, 65534), 0);
+            }
+        }
+        const std::string path = dir + "/" + c.description;
+        const std::string folder = fs::path(dir + "/" + c.description).parent_path().string();
+        struct stat before{};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+        const ProgramResult changed = run_with(path, R"(exec "$@")", {"-q", "-f", file}, "", true);
+        EXPECT_EQ(changed.out, "Update successful\n") << c.description;
+        EXPECT_EQ(changed.err, "ddcedid-sim: display file " + path + ": cannot save the EEPROM contents: " + c.fault + "\n")
+            << c.description;
+        EXPECT_EQ(changed.status, 1) << c.description;
+
+        const ProgramResult unchanged = run_with(path, R"(exec "$@")", {"-q"}, "", true);
+        EXPECT_EQ(unchanged.out, "no input file specified - no update check performed\n") << c.description;
+        EXPECT_EQ(unchanged.err, "") << c.description;
+        EXPECT_EQ(unchanged.status, 0) << c.description;
+
+        std::ifstream in(path);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text) << c.description;
+        struct stat after{};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.description << ": the same file";
+        EXPECT_EQ(after.st_mode, before.st_mode) << c.description;
+        std::set<std::string> left;
+        for (const auto &entry : fs::directory_iterator(folder))
+            left.insert(entry.path().filename().string());
+        EXPECT_EQ(left, c.names) << c.description;
+    }
+    ::chmod((dir + "/shut").c_str(), 0755);
+}
