@@ -243,3 +243,28 @@ TEST_F(DescriptionSave, ADescriptionThisUserMayNotWriteIsNotRewritten)
     }
     ::chmod((dir + "/shut").c_str(), 0755);
 }
+
+// A run killed while it saves (by strace, with SIGKILL, at the flush of the
+// new file: the signals the program holds back during writes cannot stop
+// this one) leaves the description as it was and nothing half-written
+// beside it: the new file has no name until it is whole.
+TEST_F(DescriptionSave, ARunKilledWhileSavingLeavesNoNewFileBehind)
+{
+    const int probe = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (probe < 0)
+        GTEST_SKIP() << "the scratch folder's file system has no unnamed files";
+    ::close(probe);
+    const std::string strace = "/usr/bin/strace";
+    if (run_program({strace, {"-o", "/dev/null", "/bin/true"}, {}, dir}).status != 0)
+        GTEST_SKIP() << "no strace that can trace here";
+    std::ofstream(dir + "/display.json") << display.dump(2);
+    const std::string before = display_text();
+    const ProgramResult r = run_program({strace,
+                                         {"-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:signal=KILL",
+                                          DDCEDID_SIM_PATH, "-q", "-f", file},
+                                         {{"DDCEDID_DISPLAY", dir + "/display.json"}},
+                                         dir});
+    EXPECT_NE(r.status, 0) << r.err;
+    EXPECT_EQ(display_text(), before);
+    EXPECT_EQ(names(), (std::set<std::string>{"display.json", "display.json.lock", "new.txt"}));
+}

@@ -230,6 +230,39 @@ TEST_F(SaveBack, WhatIsNoRegularFileIsNeverReplaced)
     }
 }
 
+// Both ways of making the new file (unnamed and linked at the end, or named
+// from the start) replace the file the name resolves to, whole, with its
+// mode, and leave nothing beside it; neither follows a link left at a name
+// it could use.
+TEST_F(SaveBack, EitherWayTheFileIsReplacedWholeWithItsMode)
+{
+    const std::string guessable = dir.file("display.json.new-" + std::to_string(::getpid()));
+    std::filesystem::create_symlink("display.json", dir.file("link.json"));
+    std::filesystem::create_symlink(dir.file("victim"), guessable);
+    const NewFileWay ways[] = {NewFileWay::unnamed_first, NewFileWay::named_only};
+    for (const NewFileWay way : ways) {
+        const std::string what = way == NewFileWay::unnamed_first ? "unnamed" : "named";
+        dir.write("victim", "kept");
+        dir.write("display.json", "old");
+        ::chmod(dir.file("display.json").c_str(), 0604);
+        const ino_t before = inode_of(dir.file("display.json"));
+        EXPECT_EQ(replace_file(dir.file("link.json"), "new\n", way), "") << what;
+        EXPECT_EQ(dir.read("display.json"), "new\n") << what;
+        EXPECT_NE(inode_of(dir.file("display.json")), before) << what;
+        struct stat status{};
+        ::stat(dir.file("display.json").c_str(), &status);
+        EXPECT_EQ(status.st_mode & 07777, 0604u) << what;
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.json"))) << what;
+        EXPECT_EQ(dir.read("victim"), "kept") << what;
+        std::set<std::string> entries;
+        for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+            entries.insert(entry.path().filename().string());
+        EXPECT_EQ(entries, (std::set<std::string>{"display.json", "link.json", "victim",
+                                                  guessable.substr(dir.path().size() + 1)}))
+            << what;
+    }
+}
+
 TEST_F(SaveBack, AFileThatCannotBeWrittenWholeFailsTheEnd)
 {
     dir.write("display.json", R"({"clock": "virtual", "call_log": "/dev/full"})");
