@@ -51,11 +51,16 @@ std::string write_all(int fd, const std::string &text)
     return {};
 }
 
-std::string resolved(const std::string &path)
+// The file a name leads to, links followed; empty, with the reason, when
+// there is none (the file is gone, or the name leads to something without
+// one, as /dev/stdin does to a pipe or to a file since deleted).
+std::string resolved(const std::string &path, std::string &fault)
 {
     std::error_code error;
     const std::filesystem::path real = std::filesystem::canonical(path, error);
-    return error ? path : real.string();
+    if (error)
+        fault = "cannot find the file: " + error.message();
+    return error ? std::string() : real.string();
 }
 
 std::string folder_of(const std::string &target)
@@ -181,20 +186,27 @@ std::string replace_through_named_file(const std::string &target, const std::str
 
 std::string replace_file(const std::string &path, const std::string &text, NewFileWay way)
 {
-    const std::string target = resolved(path);
+    // Only a file that is there is replaced: a new one made beside a name
+    // that leads nowhere would land wherever the name itself is (in /dev,
+    // for /dev/stdin).
+    std::string fault;
+    const std::string target = resolved(path, fault);
+    if (target.empty())
+        return fault;
     struct stat old_status{};
-    const bool exists = ::stat(target.c_str(), &old_status) == 0;
-    if (exists && !S_ISREG(old_status.st_mode))
+    if (::stat(target.c_str(), &old_status) != 0)
+        return fault_text("cannot find the file");
+    if (!S_ISREG(old_status.st_mode))
         return "not a regular file";
     // The rename needs only the folder's permission; the file's own says
     // whether this user may change it. The effective IDs decide, as for an
     // open for writing.
-    if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
+    if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         return fault_text("the file is not writable");
-    const mode_t mode = exists ? (old_status.st_mode & 07777) : 0644;
+    const mode_t mode = old_status.st_mode & 07777;
     if (way == NewFileWay::unnamed_first) {
         bool refused = false;
-        const std::string fault = replace_through_unnamed_file(target, text, mode, refused);
+        fault = replace_through_unnamed_file(target, text, mode, refused);
         if (!refused)
             return fault;
     }

@@ -114,26 +114,32 @@ private:
 
 } // namespace
 
-// A FIFO, a link to one, or /dev/stdin on a pipe: the description is read
-// as any other, but there is no file to save into, and renaming a new file
-// over the name would replace the node. /dev/stdin is read as an ordinary
-// user, so that a fault could never replace the link in /dev. What the run
-// prints on standard output is what it prints on a regular description.
-TEST_F(DescriptionSave, ADescriptionThatIsNoRegularFileIsReadButNeverSavedOver)
+// A FIFO, a link to one, /dev/stdin on a pipe or on a file deleted since it
+// was opened: the description is read as any other, but there is no file to
+// save into, and a new file renamed over the name would replace the node, or
+// be made where the name is. /dev/stdin is read as an ordinary user, so that
+// a fault could never write into /dev. What the run prints on standard
+// output is what it prints on a regular description.
+TEST_F(DescriptionSave, ADescriptionWithNoFileToSaveIntoIsReadButNeverSavedOver)
 {
     ASSERT_EQ(::mkfifo((dir + "/display.fifo").c_str(), 0644), 0);
     fs::create_symlink("display.fifo", dir + "/link.json");
     struct Way {
         std::string description;   // DDCEDID_DISPLAY
         std::string shell_line;    // how the run is started
-        bool fifo;                 // fed through display.fifo, or through a pipe
+        bool fifo;                 // fed through display.fifo, or by the shell line
+        std::string fault;         // why a change cannot be saved
     };
-    std::vector<Way> ways = {{dir + "/display.fifo", R"(exec "$@")", true},
-                             {dir + "/link.json", R"(exec "$@")", true}};
-    if (as_ordinary_user())
-        ways.push_back({"/dev/stdin", R"(printf '%s' "$TEXT" | exec "$@")", false});
-    else
+    const std::string not_regular = "not a regular file";
+    std::vector<Way> ways = {{dir + "/display.fifo", R"(exec "$@")", true, not_regular},
+                             {dir + "/link.json", R"(exec "$@")", true, not_regular}};
+    if (as_ordinary_user()) {
+        ways.push_back({"/dev/stdin", R"(printf '%s' "$TEXT" | exec "$@")", false, not_regular});
+        ways.push_back({"/dev/stdin", R"(printf '%s' "$TEXT" > gone.json; exec < gone.json; rm gone.json; exec "$@")",
+                        false, "cannot find the file: No such file or directory"});
+    } else {
         std::fprintf(stderr, "/dev/stdin not tried: cannot run as an ordinary user\n");
+    }
     struct Run {
         std::vector<std::string> args;
         bool changes;
@@ -147,7 +153,7 @@ TEST_F(DescriptionSave, ADescriptionThatIsNoRegularFileIsReadButNeverSavedOver)
         std::ofstream(dir + "/display.json") << text;
         const ProgramResult regular = run_on_file(run.args);
         for (const Way &way : ways) {
-            const std::string what = way.description + " " + run.args[0] +
+            const std::string what = way.shell_line + " " + run.args[0] +
                                      (run.args.size() > 1 ? " " + run.args[1] : "");
             ProgramResult r;
             if (way.fifo) {
@@ -160,7 +166,7 @@ TEST_F(DescriptionSave, ADescriptionThatIsNoRegularFileIsReadButNeverSavedOver)
             EXPECT_EQ(r.signal, 0) << what;
             if (run.changes) {
                 EXPECT_EQ(r.err, "ddcedid-sim: display file " + way.description +
-                                     ": cannot save the EEPROM contents: not a regular file\n")
+                                     ": cannot save the EEPROM contents: " + way.fault + "\n")
                     << what;
                 EXPECT_EQ(r.status, 1) << what;
             } else {
@@ -172,7 +178,7 @@ TEST_F(DescriptionSave, ADescriptionThatIsNoRegularFileIsReadButNeverSavedOver)
             EXPECT_TRUE(fs::is_symlink("/dev/stdin")) << what;
             EXPECT_EQ(names(), (std::set<std::string>{"display.fifo", "link.json", "display.json",
                                                       "display.json.lock", "new.txt"}))
-                << what << ": no lock file, no new file beside the FIFO";
+                << what << ": no lock file, no new file beside the FIFO or the deleted file";
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -198,26 +199,46 @@ TEST_F(SaveBack, TheNewFileIsCreatedAfreshWhateverLiesBesideTheDescription)
 }
 
 // Renaming a new file over a FIFO or a device node would replace the node
-// itself; a pipe reached through /proc has no name a new file could take.
-TEST_F(SaveBack, WhatIsNoRegularFileIsNeverReplaced)
+// itself. A name that leads to no file of its own (a pipe or a deleted file
+// reached through /proc, as /dev/stdin is; a file gone) would have the new
+// file made beside the name, wherever that is.
+TEST_F(SaveBack, OnlyARegularFileThatIsThereIsReplaced)
 {
     int pipe_ends[2];
     ASSERT_EQ(::pipe(pipe_ends), 0);
     ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
     std::filesystem::create_symlink("fifo", dir.file("link"));
-    std::vector<std::string> paths = {dir.file("fifo"), dir.file("link"),
-                                      "/proc/self/fd/" + std::to_string(pipe_ends[0])};
-    std::set<std::string> entries = {"fifo", "link"};
+    std::filesystem::create_symlink("gone.json", dir.file("dangling.json"));
+    dir.write("deleted.json", "{}");
+    const int deleted = ::open(dir.file("deleted.json").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(deleted, 0);
+    ::unlink(dir.file("deleted.json").c_str());
+    struct Case {
+        std::string path;
+        std::string fault;
+    };
+    const std::string not_regular = "not a regular file";
+    const std::string not_found = "cannot find the file: No such file or directory";
+    std::vector<Case> cases = {
+        {dir.file("fifo"), not_regular},
+        {dir.file("link"), not_regular},
+        {"/proc/self/fd/" + std::to_string(pipe_ends[0]), not_found},
+        {"/proc/self/fd/" + std::to_string(deleted), not_found},
+        {dir.file("gone.json"), not_found},
+        {dir.file("dangling.json"), not_found},
+    };
+    std::set<std::string> entries = {"fifo", "link", "dangling.json"};
     // The null device's numbers, under a name of the test's own; making one
     // needs the privilege to, which the tests may lack.
     if (::mknod(dir.file("device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
-        paths.push_back(dir.file("device"));
+        cases.push_back({dir.file("device"), not_regular});
         entries.insert("device");
     }
-    for (const std::string &path : paths)
-        EXPECT_EQ(replace_file(path, "{}\n"), "not a regular file") << path;
+    for (const Case &c : cases)
+        EXPECT_EQ(replace_file(c.path, "{}\n"), c.fault) << c.path;
     ::close(pipe_ends[0]);
     ::close(pipe_ends[1]);
+    ::close(deleted);
 
     std::set<std::string> left;
     for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
@@ -225,6 +246,7 @@ TEST_F(SaveBack, WhatIsNoRegularFileIsNeverReplaced)
     EXPECT_EQ(left, entries);
     EXPECT_TRUE(std::filesystem::is_fifo(dir.file("fifo")));
     EXPECT_EQ(std::filesystem::read_symlink(dir.file("link")), "fifo");
+    EXPECT_EQ(std::filesystem::read_symlink(dir.file("dangling.json")), "gone.json");
     if (entries.count("device") != 0) {
         EXPECT_TRUE(std::filesystem::is_character_file(dir.file("device")));
     }
