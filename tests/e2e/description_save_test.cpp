@@ -12,6 +12,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,8 +31,6 @@ protected:
         // not be written (/dev/stdin is in /dev).
         display.erase("call_log");
         file = write_file("new.txt", hex_text(sample_edid(1)));
-        // A run that stops reading a FIFO early must not end the test.
-        std::signal(SIGPIPE, SIG_IGN);
     }
 
     // A run on display.json as it stands.
@@ -87,6 +86,13 @@ public:
     FifoFeed(const std::string &path, std::string text) : path_(path)
     {
         writer_ = std::thread([this, text] {
+            // A run that stops reading early must not end the test: the
+            // signal stays blocked in this thread alone (and is dropped
+            // with it), so that no run inherits an ignored SIGPIPE.
+            sigset_t pipe_signal;
+            sigemptyset(&pipe_signal);
+            sigaddset(&pipe_signal, SIGPIPE);
+            pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
             const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
             if (fd < 0)
                 return;
