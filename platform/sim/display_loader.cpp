@@ -6,6 +6,10 @@
 #include <cstring>
 #include <initializer_list>
 #include <limits>
+#include <set>
+#include <vector>
+
+#include <sys/stat.h>
 
 #include "control_escape.h"
 #include "eeprom_text.h"
@@ -187,16 +191,72 @@ void read_description(const Json &top, const std::filesystem::path &base, Loaded
         config.capabilities.dx = highest_port(config.outputs);
 }
 
-// Deeper nesting than any description needs is refused while parsing, so
-// that nothing later (the checks, the save's dump) walks a deep tree. The
-// top object is at depth 0.
+// Watches the parse. Deeper nesting than any description needs is refused,
+// so that nothing later (the checks, the save's dump) walks a deep tree; the
+// top object is at depth 0. A name given twice in one object is refused
+// too: the parser would keep the last value without a word, and the save
+// would drop the other.
 struct TooDeep {};
 
-bool bound_depth(int depth, nlohmann::detail::parse_event_t event, Json &)
+class ParseWatch {
+public:
+    bool see(int depth, nlohmann::detail::parse_event_t event, const Json &parsed);
+
+private:
+    struct Level {
+        bool object;
+        std::string where;             // the container's place, "" for the top
+        std::set<std::string> names;   // an object's names so far
+        std::string name;              // an object's latest name
+        std::size_t items = 0;         // a list's items so far
+    };
+
+    static std::string joined(const std::string &where, const std::string &name)
+    {
+        return where.empty() ? name : where + "." + name;
+    }
+
+    // The place of the value that starts now.
+    std::string next_place();
+
+    std::vector<Level> open_;
+};
+
+std::string ParseWatch::next_place()
+{
+    if (open_.empty())
+        return {};
+    Level &level = open_.back();
+    if (level.object)
+        return joined(level.where, level.name);
+    return level.where + "[" + std::to_string(level.items++) + "]";
+}
+
+bool ParseWatch::see(int depth, nlohmann::detail::parse_event_t event, const Json &parsed)
 {
     using Event = nlohmann::detail::parse_event_t;
-    if ((event == Event::object_start || event == Event::array_start) && depth >= display_max_nesting)
-        throw TooDeep{};
+    switch (event) {
+    case Event::object_start:
+    case Event::array_start:
+        if (depth >= display_max_nesting)
+            throw TooDeep{};
+        open_.push_back(Level{event == Event::object_start, next_place(), {}, {}, 0});
+        break;
+    case Event::key: {
+        Level &level = open_.back();
+        level.name = parsed.get<std::string>();
+        if (!level.names.insert(level.name).second)
+            fail(joined(level.where, level.name), "given twice");
+        break;
+    }
+    case Event::value:
+        next_place();
+        break;
+    case Event::object_end:
+    case Event::array_end:
+        open_.pop_back();
+        break;
+    }
     return true;
 }
 
@@ -213,11 +273,13 @@ std::string strip_library_tag(const char *what)
 
 // Reads at most the size limit and one byte more, so that a huge file or an
 // endless one (/dev/zero) is refused without being read to its end.
-std::string read_bounded_file(const std::string &path, std::string &text)
+std::string read_bounded_file(const std::string &path, std::string &text, bool &regular)
 {
     std::FILE *file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
         return std::string("cannot read it: ") + std::strerror(errno);
+    struct stat status{};
+    regular = ::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode);
     char chunk[65536];
     std::size_t got = 0;
     while (text.size() <= display_max_bytes &&
@@ -242,7 +304,11 @@ std::string parse_display_description(std::string_view text, const std::filesyst
     try {
         // Any failure of the parser is a bad file; a number no double can
         // hold (1e400) fails as something other than syntax.
-        loaded.document = Json::parse(text.begin(), text.end(), bound_depth);
+        ParseWatch watch;
+        loaded.document = Json::parse(text.begin(), text.end(),
+                                      [&watch](int depth, nlohmann::detail::parse_event_t event, Json &parsed) {
+                                          return watch.see(depth, event, parsed);
+                                      });
         read_description(loaded.document, base_dir, loaded);
     } catch (const TooDeep &) {
         return "nested deeper than " + std::to_string(display_max_nesting) + " levels";
@@ -257,11 +323,14 @@ std::string parse_display_description(std::string_view text, const std::filesyst
 std::string load_display_file(const std::string &path, LoadedDisplay &loaded)
 {
     std::string text;
-    const std::string fault = read_bounded_file(path, text);
+    bool regular = false;
+    const std::string fault = read_bounded_file(path, text, regular);
     if (!fault.empty())
         return fault;
     std::filesystem::path base = std::filesystem::path(path).parent_path();
     if (base.empty())
         base = ".";
-    return parse_display_description(text, base, loaded);
+    const std::string parsed = parse_display_description(text, base, loaded);
+    loaded.regular_file = regular;
+    return parsed;
 }

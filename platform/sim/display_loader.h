@@ -11,6 +11,8 @@
 // - "capabilities.dx" defaults to the highest port listed (0 for none);
 // - "call_log" and "trace" are non-empty file names, relative ones taken
 //   from the description's folder, and may not name the same file;
+// - a name given twice in one object (anywhere, comments included) is
+//   refused;
 // - a description larger than display_max_bytes, or with objects and lists
 //   nested more than display_max_nesting levels deep, is refused.
 // Every fault is one line: control characters in a name or value that it
@@ -34,11 +36,14 @@ struct LoadedDisplay {
     DisplayConfig config;
     nlohmann::ordered_json document;   // the description as read
     bool outputs_listed = false;       // "outputs" was in the description
+    bool regular_file = false;         // read from a regular file, which a save may replace
 };
 
 // Parses a description. Returns an empty string, or the fault in one line.
 std::string parse_display_description(std::string_view text, const std::filesystem::path &base_dir,
                                       LoadedDisplay &loaded);
 
-// Reads and parses the file; relative paths are taken from its folder.
+// Reads and parses the file; relative paths are taken from its folder. A
+// FIFO, a terminal or another device is read as well, and marked as no
+// regular file.
 std::string load_display_file(const std::string &path, LoadedDisplay &loaded);

@@ -124,6 +124,9 @@ int Display::finish()
 }
 
 // Returns 0, or 1 after a line on standard error when the change is lost.
+// A description that was not read from a regular file (a FIFO, a terminal,
+// /dev/stdin) is never saved over: there is no file to keep the change in,
+// and renaming a new one over the name would replace the node itself.
 int Display::save()
 {
     std::vector<SavedImage> images;
@@ -142,8 +145,11 @@ int Display::save()
     }
     if (!changed)
         return 0;
-    store_images(loaded_.document, loaded_.outputs_listed, images);
-    const std::string fault = replace_file(file_path_, loaded_.document.dump(2) + "\n");
+    std::string fault = "not a regular file";
+    if (loaded_.regular_file) {
+        store_images(loaded_.document, loaded_.outputs_listed, images);
+        fault = replace_file(file_path_, loaded_.document.dump(2) + "\n");
+    }
     if (fault.empty())
         return 0;
     std::fprintf(stderr, "ddcedid-sim: display file %s: cannot save the EEPROM contents: %s\n",

@@ -129,6 +129,31 @@ TEST_F(DisplayFiles, ADeepOrHugeDescriptionIsABadDescription)
     expect_refused(run_on("/dev/zero", {}), "ddcedid-sim: display file /dev/zero: larger than 4 MiB", "/dev/zero");
 }
 
+// Of two values under one name the parser would keep the last without a
+// word: here the second EEPROM, which the update would then overwrite, and
+// the save would drop the first from the file.
+TEST_F(DisplayFiles, ANameGivenTwiceIsABadDescriptionBeforeAnyBusCall)
+{
+    const std::string eeprom_text = hex_text(device);
+    struct Case {
+        std::string text;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {R"({"clock": "virtual", "call_log": "calls.txt", "outputs": [{"port": 0, "eeprom": ")" + eeprom_text +
+             R"(", "eeprom": ")" + eeprom_text + R"("}]})",
+         "outputs[0].eeprom: given twice"},
+        {R"({"call_log": "calls.txt", "clock": "real", "clock": "virtual"})", "clock: given twice"},
+        {R"({"call_log": "calls.txt", "comment": {"by": "bench", "by": "lab"}})", "comment.by: given twice"},
+    };
+    for (const Case &c : cases) {
+        std::ofstream(path()) << c.text;
+        expect_refused(run_on(path(), {"-f", write_file("new.txt", hex_text(wanted))}), head() + c.fault, c.fault);
+        EXPECT_EQ(display_text(), c.text) << c.fault;
+        EXPECT_FALSE(fs::exists(dir + "/calls.txt")) << c.fault << ": no bus call, no call log";
+    }
+}
+
 TEST_F(DisplayFiles, ADescriptionAtTheDepthLimitIsUsedAndSaved)
 {
     display["comment"] = nlohmann::json::parse(std::string(63, '[') + std::string(63, ']'));

@@ -9,6 +9,7 @@
 #include "display_loader.h"
 #include "eeprom_text.h"
 #include "platform.h"
+#include "scratch_dir.h"
 #include "virtual_display.h"
 
 namespace {
@@ -80,6 +81,35 @@ TEST(DisplayLoader, EveryBadFieldIsNamedWithItsFault)
     };
     for (const Case &c : cases)
         EXPECT_EQ(fault_of(c.json), c.fault) << c.json;
+}
+
+// The parser would keep the last of two values under one name; the first
+// would be lost without a word, and dropped from the file by the next save.
+TEST(DisplayLoader, ANameGivenTwiceInOneObjectIsRefusedWhereverItIs)
+{
+    struct Case {
+        std::string json;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {R"({"clock": "virtual", "clock": "real"})", "clock: given twice"},
+        {R"({"fail_call": 0, "outputs": [], "fail_call": 0})", "fail_call: given twice"},
+        {R"({"capabilities": {"bl": 15, "bl": 15}})", "capabilities.bl: given twice"},
+        {R"({"outputs": [{"port": 0}, {"port": 1, "eeprom": "", "port": 2}]})", "outputs[1].port: given twice"},
+        {R"({"comment": [1, [2, {"a": 1}], {"b": {}, "b": 0}]})", "comment[2].b: given twice"},
+        {R"({"comment": {"": 1, "": 2}})", "comment.: given twice"},
+        {R"({"comment": {"x": 1}, "comment": 2})", "comment: given twice"},
+        {R"({"comment": [{"\u001b": 1, "\u001b": 1}]})", R"(comment[0].\x1b: given twice)"},
+        {R"({"clock": "virtual", "Clock": "virtual"})", "Clock: unknown field"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fault_of(c.json), c.fault) << c.json;
+    const char *accepted[] = {
+        R"({"comment": {"a": 1, "b": 1}, "outputs": [{"port": 0}, {"port": 1}]})",
+        R"({"comment": [{"a": 1}, {"a": 1}, {"a": {"a": 1}}]})",
+    };
+    for (const char *json : accepted)
+        EXPECT_EQ(fault_of(json), "") << json;
 }
 
 TEST(DisplayLoader, TextThatIsNotJsonSaysWhereItBroke)
@@ -226,15 +256,14 @@ protected:
         return err;
     }
 
-    static std::string write_temp(const std::string &text)
+    // A description in the test's own folder, where its lock file goes too.
+    std::string write_description(const std::string &name, const std::string &text) const
     {
-        char name[] = "/tmp/ddcedid_display_XXXXXX";
-        const int fd = mkstemp(name);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        close(fd);
-        return name;
+        dir.write(name, text);
+        return dir.file(name);
     }
+
+    ScratchDir dir{"display"};
 };
 
 TEST_F(PlatformBegin, ABadFileGivesOneLineNamingTheFileAndTheFault)
@@ -242,14 +271,12 @@ TEST_F(PlatformBegin, ABadFileGivesOneLineNamingTheFileAndTheFault)
     EXPECT_EQ(begin_fails_with("/nonexistent/display.json"),
               "ddcedid-sim: display file /nonexistent/display.json: cannot read it: No such file or directory\n");
     EXPECT_EQ(begin_fails_with("/tmp"), "ddcedid-sim: display file /tmp: cannot read it: Is a directory\n");
-    const std::string bad_port = write_temp(R"({"outputs": [{"port": "one"}]})");
+    const std::string bad_port = write_description("port.json", R"({"outputs": [{"port": "one"}]})");
     EXPECT_EQ(begin_fails_with(bad_port),
               "ddcedid-sim: display file " + bad_port + ": outputs[0].port: must be an integer from 0 to 65535\n");
-    const std::string bad_log = write_temp(R"({"call_log": "/nonexistent/calls.txt"})");
+    const std::string bad_log = write_description("log.json", R"({"call_log": "/nonexistent/calls.txt"})");
     EXPECT_EQ(begin_fails_with(bad_log), "ddcedid-sim: display file " + bad_log +
                                              ": call_log: cannot write /nonexistent/calls.txt: No such file or directory\n");
-    std::remove(bad_port.c_str());
-    std::remove(bad_log.c_str());
 }
 
 TEST_F(PlatformBegin, NoVariableOrAnEmptyOneGivesTheBuiltInDisplay)

@@ -7,10 +7,13 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "bus_master.h"
+#include "display_saver.h"
 #include "eeprom_text.h"
 #include "line_drivers.h"
 #include "scratch_dir.h"
@@ -192,6 +195,93 @@ TEST_F(SaveBack, TheNewFileIsCreatedAfreshWhateverLiesBesideTheDescription)
         EXPECT_EQ(Json::parse(dir.read("display.json"))["outputs"][0]["eeprom"].get<std::string>().substr(0, 3), "01 ")
             << c.name;
         std::filesystem::remove_all(guessable);
+    }
+}
+
+// Renaming a new file over a FIFO or a device node would replace the node
+// itself. A name that leads to no file of its own (a pipe or a deleted file
+// reached through /proc, as /dev/stdin is; a file gone) would have the new
+// file made beside the name, wherever that is.
+TEST_F(SaveBack, OnlyARegularFileThatIsThereIsReplaced)
+{
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    std::filesystem::create_symlink("fifo", dir.file("link"));
+    std::filesystem::create_symlink("gone.json", dir.file("dangling.json"));
+    dir.write("deleted.json", "{}");
+    const int deleted = ::open(dir.file("deleted.json").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(deleted, 0);
+    ::unlink(dir.file("deleted.json").c_str());
+    struct Case {
+        std::string path;
+        std::string fault;
+    };
+    const std::string not_regular = "not a regular file";
+    const std::string not_found = "cannot find the file: No such file or directory";
+    std::vector<Case> cases = {
+        {dir.file("fifo"), not_regular},
+        {dir.file("link"), not_regular},
+        {"/proc/self/fd/" + std::to_string(pipe_ends[0]), not_found},
+        {"/proc/self/fd/" + std::to_string(deleted), not_found},
+        {dir.file("gone.json"), not_found},
+        {dir.file("dangling.json"), not_found},
+    };
+    std::set<std::string> entries = {"fifo", "link", "dangling.json"};
+    // The null device's numbers, under a name of the test's own; making one
+    // needs the privilege to, which the tests may lack.
+    if (::mknod(dir.file("device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) {
+        cases.push_back({dir.file("device"), not_regular});
+        entries.insert("device");
+    }
+    for (const Case &c : cases)
+        EXPECT_EQ(replace_file(c.path, "{}\n"), c.fault) << c.path;
+    ::close(pipe_ends[0]);
+    ::close(pipe_ends[1]);
+    ::close(deleted);
+
+    std::set<std::string> left;
+    for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, entries);
+    EXPECT_TRUE(std::filesystem::is_fifo(dir.file("fifo")));
+    EXPECT_EQ(std::filesystem::read_symlink(dir.file("link")), "fifo");
+    EXPECT_EQ(std::filesystem::read_symlink(dir.file("dangling.json")), "gone.json");
+    if (entries.count("device") != 0) {
+        EXPECT_TRUE(std::filesystem::is_character_file(dir.file("device")));
+    }
+}
+
+// Both ways of making the new file (unnamed and linked at the end, or named
+// from the start) replace the file the name resolves to, whole, with its
+// mode, and leave nothing beside it; neither follows a link left at a name
+// it could use.
+TEST_F(SaveBack, EitherWayTheFileIsReplacedWholeWithItsMode)
+{
+    const std::string guessable = dir.file("display.json.new-" + std::to_string(::getpid()));
+    std::filesystem::create_symlink("display.json", dir.file("link.json"));
+    std::filesystem::create_symlink(dir.file("victim"), guessable);
+    const NewFileWay ways[] = {NewFileWay::unnamed_first, NewFileWay::named_only};
+    for (const NewFileWay way : ways) {
+        const std::string what = way == NewFileWay::unnamed_first ? "unnamed" : "named";
+        dir.write("victim", "kept");
+        dir.write("display.json", "old");
+        ::chmod(dir.file("display.json").c_str(), 0604);
+        const ino_t before = inode_of(dir.file("display.json"));
+        EXPECT_EQ(replace_file(dir.file("link.json"), "new\n", way), "") << what;
+        EXPECT_EQ(dir.read("display.json"), "new\n") << what;
+        EXPECT_NE(inode_of(dir.file("display.json")), before) << what;
+        struct stat status{};
+        ::stat(dir.file("display.json").c_str(), &status);
+        EXPECT_EQ(status.st_mode & 07777, 0604u) << what;
+        EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.json"))) << what;
+        EXPECT_EQ(dir.read("victim"), "kept") << what;
+        std::set<std::string> entries;
+        for (const auto &entry : std::filesystem::directory_iterator(dir.path()))
+            entries.insert(entry.path().filename().string());
+        EXPECT_EQ(entries, (std::set<std::string>{"display.json", "link.json", "victim",
+                                                  guessable.substr(dir.path().size() + 1)}))
+            << what;
     }
 }
 
