@@ -5,11 +5,11 @@
 #include <filesystem>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "control_escape.h"
+#include "posix_io.h"
 
 namespace {
 
@@ -17,15 +17,6 @@ bool is_regular_file(const std::string &path)
 {
     struct stat status{};
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-int lock_without_waiting(int fd)
-{
-    int result = 0;
-    do
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
-    while (result != 0 && errno == EINTR);
-    return result;
 }
 
 std::string system_fault(const std::string &what, int error)
@@ -60,7 +51,7 @@ std::string DisplayLock::take(const std::string &description)
         ::close(fd);
         return shown + " is not a regular file";
     }
-    if (lock_without_waiting(fd) != 0) {
+    if (posix_lock_now(fd) != 0) {
         const int lock_error = errno;
         ::close(fd);
         if (lock_error == EWOULDBLOCK)

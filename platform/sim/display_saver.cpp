@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "eeprom_text.h"
+#include "posix_io.h"
 
 void store_images(nlohmann::ordered_json &document, bool outputs_listed,
                   const std::vector<SavedImage> &images)
@@ -37,15 +38,8 @@ std::string fault_text(const char *what)
 
 std::string write_all(int fd, const std::string &text)
 {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote < 0)
-            return fault_text("cannot write the new file");
-        done += static_cast<std::size_t>(wrote);
-    }
+    if (posix_write_all(fd, reinterpret_cast<const std::uint8_t *>(text.data()), text.size()) != 0)
+        return fault_text("cannot write the new file");
     if (::fsync(fd) != 0)
         return fault_text("cannot flush the new file");
     return {};
