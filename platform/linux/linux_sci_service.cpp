@@ -1,5 +1,7 @@
 #include "linux_sci_service.h"
 
+#include "emulated_output.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -45,10 +47,10 @@ void LinuxSciService::call(SciRequest *regs)
         switch (regs->bx) {
         case sci_report_capabilities: ok = report_capabilities(regs); break;
         case sci_begin_control: ok = begin_control(regs->cx); break;
-        case sci_end_control: ok = end_control(regs->cx); break;
+        case sci_end_control:
         case sci_write_scl:
-        case sci_write_sda: ok = write_line(*regs); break;
-        case sci_read_sda: ok = read_sda(regs); break;
+        case sci_write_sda:
+        case sci_read_sda: ok = line_call(regs); break;
         default: break;
         }
     }
@@ -117,33 +119,13 @@ bool LinuxSciService::begin_control(std::uint16_t port)
     return true;
 }
 
-bool LinuxSciService::end_control(std::uint16_t port)
-{
-    if (bus_for(port) == nullptr)
-        return false;
-    close_bus();
-    return true;
-}
-
-bool LinuxSciService::write_line(const SciRequest &regs)
-{
-    OpenBus *bus = bus_for(regs.cx);
-    if (bus == nullptr)
-        return false;
-    const bool high = regs.dx != 0;
-    if (regs.bx == sci_write_scl)
-        bus->decoder.set_scl(high);
-    else
-        bus->decoder.set_sda(high);
-    return true;
-}
-
-bool LinuxSciService::read_sda(SciRequest *regs)
+bool LinuxSciService::line_call(SciRequest *regs)
 {
     OpenBus *bus = bus_for(regs->cx);
-    if (bus == nullptr || bus->decoder.sample_fails())
+    if (!emulated_line_call(bus != nullptr ? &bus->decoder : nullptr, *regs))
         return false;
-    regs->dx = bus->decoder.sda() ? 1 : 0;
+    if (regs->bx == sci_end_control)
+        close_bus();
     return true;
 }
 

@@ -7,10 +7,9 @@
 // - 11h opens /dev/i2c-N of output CX and binds the EEPROM address 50h;
 //   failing to (module not loaded, no permission, another run on the bus, a
 //   kernel driver holding 50h) fails the call.
-// - 12h closes it.
-// - 13h and 14h drive SCL and SDA (DX = 0 low, otherwise high) into a bus
-//   decoder whose device is the SMBus transport; 16h returns the SDA level in
-//   DX and fails while the byte being read could not be fetched.
+// - 12h to 16h are the line calls of an emulated output (emulated_output.h)
+//   on a bus decoder whose device is the SMBus transport; 12h then closes
+//   the device.
 // Success returns AX = 004Fh; a failure returns AX = 014Fh and changes no
 // other register. Line calls before 11h or for another output fail, as does
 // any other function or subfunction. Why an OS call failed goes to the error
@@ -56,9 +55,7 @@ private:
 
     bool report_capabilities(SciRequest *regs);
     bool begin_control(std::uint16_t port);
-    bool end_control(std::uint16_t port);
-    bool write_line(const SciRequest &regs);
-    bool read_sda(SciRequest *regs);
+    bool line_call(SciRequest *regs);
     const ConnectorList &outputs();
     OpenBus *bus_for(std::uint16_t port);
     void close_bus();

@@ -41,16 +41,10 @@ void SerialControlService::dispatch(SciRequest &regs)
         begin_control(regs);
         break;
     case sci_end_control:
-        end_control(regs);
-        break;
     case sci_write_scl:
-        write_line(regs, true);
-        break;
     case sci_write_sda:
-        write_line(regs, false);
-        break;
     case sci_read_sda:
-        read_sda(regs);
+        line_call(regs);
         break;
     default:
         regs.ax = sci_failure;
@@ -82,37 +76,14 @@ void SerialControlService::begin_control(SciRequest &regs)
     regs.ax = sci_success;
 }
 
-void SerialControlService::end_control(SciRequest &regs)
+void SerialControlService::line_call(SciRequest &regs)
 {
-    if (controlled_ == nullptr || controlled_->port != regs.cx) {
+    const bool named = controlled_ != nullptr && controlled_->port == regs.cx;
+    if (!emulated_line_call(named ? &controlled_->bus : nullptr, regs)) {
         regs.ax = sci_failure;
         return;
     }
-    controlled_->bus.set_scl(true);
-    controlled_->bus.set_sda(true);
-    controlled_ = nullptr;
-    regs.ax = sci_success;
-}
-
-void SerialControlService::write_line(SciRequest &regs, bool clock_line)
-{
-    if (controlled_ == nullptr || controlled_->port != regs.cx || regs.dx > 1) {
-        regs.ax = sci_failure;
-        return;
-    }
-    if (clock_line)
-        controlled_->bus.set_scl(regs.dx != 0);
-    else
-        controlled_->bus.set_sda(regs.dx != 0);
-    regs.ax = sci_success;
-}
-
-void SerialControlService::read_sda(SciRequest &regs)
-{
-    if (controlled_ == nullptr || controlled_->port != regs.cx || controlled_->bus.sample_fails()) {
-        regs.ax = sci_failure;
-        return;
-    }
-    regs.dx = controlled_->bus.sda() ? 1 : 0;
+    if (regs.bx == sci_end_control)
+        controlled_ = nullptr;
     regs.ax = sci_success;
 }

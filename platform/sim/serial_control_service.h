@@ -6,11 +6,10 @@
 //   10h  capabilities: BL = capability bits, DX = highest output number
 //        (or DX left as passed in); CX left alone;
 //   11h  begin control of the output in CX (fails for an unknown output);
-//   12h  end control of the output in CX; both lines are released;
-//   13h  drive SCL, 14h drive SDA: DX = 0 low, 1 high (other values fail);
-//   16h  DX = the SDA level on the bus.
-// Line calls (12h to 16h) fail before 11h and for a port other than the
-// one under control. Any other AX or BX fails.
+//   12h to 16h  the line calls of an emulated output (emulated_output.h) on
+//        the output under control; they fail before 11h and for a port
+//        other than that one.
+// Any other AX or BX fails.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +19,7 @@
 
 #include "display_config.h"
 #include "eeprom_24c02.h"
+#include "emulated_output.h"
 #include "i2c_bus_decoder.h"
 #include "platform.h"
 #include "sim_clock.h"
@@ -61,9 +61,7 @@ private:
     void dispatch(SciRequest &regs);
     void report_capabilities(SciRequest &regs) const;
     void begin_control(SciRequest &regs);
-    void end_control(SciRequest &regs);
-    void write_line(SciRequest &regs, bool clock_line);
-    void read_sda(SciRequest &regs);
+    void line_call(SciRequest &regs);
     SimOutput *find(std::uint16_t port) const;
 
     CapabilityConfig capabilities_;

@@ -4,12 +4,7 @@
 
 #include <cstdint>
 
-// A source of microseconds since some fixed moment.
-class MicrosecondClock {
-public:
-    virtual ~MicrosecondClock() = default;
-    virtual std::uint64_t now_us() const = 0;
-};
+#include "microsecond_clock.h"
 
 class SimClock final : public MicrosecondClock {
 public:

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "sim_clock.h"
+#include "microsecond_clock.h"
 
 class PitClock final : public MicrosecondClock {
 public:

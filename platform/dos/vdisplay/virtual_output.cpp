@@ -3,6 +3,7 @@
 #include <new>
 
 #include "eeprom_24c02.h"
+#include "emulated_output.h"
 #include "i2c_bus_decoder.h"
 #include "pit_clock.h"
 
@@ -18,31 +19,16 @@ Eeprom24c02 *eeprom = nullptr;
 I2cBusDecoder *bus = nullptr;
 bool controlled = false;
 
-bool may_drive(const SciRequest &regs)
+// The line calls act on output 0's bus once control of it is taken.
+void line_call(SciRequest &regs)
 {
-    return bus != nullptr && controlled && regs.cx == only_port;
-}
-
-void write_line(SciRequest &regs, bool clock_line)
-{
-    if (!may_drive(regs) || regs.dx > 1) {
+    const bool named = bus != nullptr && controlled && regs.cx == only_port;
+    if (!emulated_line_call(named ? bus : nullptr, regs)) {
         regs.ax = sci_failure;
         return;
     }
-    if (clock_line)
-        bus->set_scl(regs.dx != 0);
-    else
-        bus->set_sda(regs.dx != 0);
-    regs.ax = sci_success;
-}
-
-void read_sda(SciRequest &regs)
-{
-    if (!may_drive(regs) || bus->sample_fails()) {
-        regs.ax = sci_failure;
-        return;
-    }
-    regs.dx = bus->sda() ? 1 : 0;
+    if (regs.bx == sci_end_control)
+        controlled = false;
     regs.ax = sci_success;
 }
 
@@ -53,18 +39,6 @@ void begin_control(SciRequest &regs)
         return;
     }
     controlled = true;
-    regs.ax = sci_success;
-}
-
-void end_control(SciRequest &regs)
-{
-    if (!may_drive(regs)) {
-        regs.ax = sci_failure;
-        return;
-    }
-    bus->set_scl(true);
-    bus->set_sda(true);
-    controlled = false;
     regs.ax = sci_success;
 }
 
@@ -93,16 +67,10 @@ void output_serve(SciRequest &regs)
         begin_control(regs);
         break;
     case sci_end_control:
-        end_control(regs);
-        break;
     case sci_write_scl:
-        write_line(regs, true);
-        break;
     case sci_write_sda:
-        write_line(regs, false);
-        break;
     case sci_read_sda:
-        read_sda(regs);
+        line_call(regs);
         break;
     default:
         regs.ax = sci_failure;

@@ -22,7 +22,7 @@
 #include <span>
 
 #include "i2c_bus_decoder.h"
-#include "sim_clock.h"
+#include "microsecond_clock.h"
 
 class Eeprom24c02 final : public I2cTarget {
 public:

@@ -8,7 +8,7 @@
 #include "bus_master.h"
 #include "i2c_bus_decoder.h"
 #include "platform.h"
-#include "sim_clock.h"
+#include "microsecond_clock.h"
 
 class FakeClock final : public MicrosecondClock {
 public:

@@ -1,0 +1,24 @@
+// The serial control rules of an emulated output, the same for every service
+// that puts an output's lines on an I2C bus decoder (the virtual display of
+// ddcedid-sim, VDISPLAY.COM and the Linux service): once control of the
+// output is taken (11h, each service's own), the line calls act on its bus.
+//
+//   12h  end control: both lines are released;
+//   13h  drive SCL, 14h drive SDA: DX = 0 low, 1 high; any other DX fails;
+//   16h  DX = the SDA level on the bus; fails while the byte the device is
+//        to send could not be fetched.
+//
+// A failed call changes no line and no register (the caller sets AX).
+#pragma once
+
+#include "i2c_bus_decoder.h"
+#include "platform.h"
+
+// Serves one line call (12h to 16h) for the output whose bus is `bus`: the
+// bus of the output under control when CX names it, else null, which fails
+// the call. Returns true when the call succeeded; after a 12h that succeeded
+// the caller ends its control of the output.
+bool emulated_line_call(I2cBusDecoder *bus, SciRequest &regs);
+
+// Whether the subfunction is one of the line calls above.
+bool is_emulated_line_call(std::uint16_t subfunction);
