@@ -19,7 +19,14 @@ int main(int argc, char **argv)
     const int answered = ddcedid_answer_information(&line);
     if (answered >= 0)
         return finish(answered);
-    if (platform_begin(argc, argv) != 0)
+    // A refused command line is refused before the backend even starts: no
+    // display description is read, no call log or trace made.
+    if (line.status != command_line_ok)
+        return finish(ddcedid_run(&line));
+    const RunOptions &options = line.options;
+    const PlatformRunFiles files{options.update || options.compare ? options.file_name : nullptr,
+                                 options.save_name};
+    if (platform_begin(&files) != 0)
         return 1;
     int status = ddcedid_run(&line);
     status = platform_end() != 0 ? 1 : status;

@@ -45,10 +45,17 @@ void platform_sci_call(SciRequest *regs);
 // display's counter on its virtual clock. A wait of 0 makes no call.
 void wait_ms(unsigned n);
 
+// The files a run reads or creates besides the display: the EDID file of -f
+// or -c and the -s backup, each null when the command line gives none.
+struct PlatformRunFiles {
+    const char *edid_file;
+    const char *backup;
+};
+
 // Prepares the backend before the run (loads a display description, say),
-// given the program's arguments so that it can keep clear of the files they
-// name. Returns 0, or nonzero after printing one line on standard error.
-int platform_begin(int argc, char **argv);
+// told the run's files so that it can keep clear of them. Returns 0, or
+// nonzero after printing one line on standard error.
+int platform_begin(const PlatformRunFiles *files);
 
 // Ends the backend after the run, whatever its status (saves state, say).
 // Returns 0, or nonzero after printing one line on standard error: what the

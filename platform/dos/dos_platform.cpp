@@ -49,7 +49,7 @@ void wait_ms(unsigned n)
                  : "cc", "memory");
 }
 
-int platform_begin(int, char **) { return 0; }
+int platform_begin(const PlatformRunFiles *) { return 0; }
 
 int platform_end() { return 0; }
 

@@ -61,7 +61,7 @@ void wait_ms(unsigned n)
         real_wait_ms(n);
 }
 
-int platform_begin(int, char **)
+int platform_begin(const PlatformRunFiles *)
 {
     service();
     return 0;

@@ -92,7 +92,6 @@ TEST_F(DisplayFiles, ACallLogOrTraceNamingAFileOfTheRunIsABadDescription)
         {"trace", "hard.txt", {"-c", edid}, edid + ", a file of the command line"},
         {"trace", "sub/../new.txt", {"-q", "-f", "./new.txt"}, "./new.txt, a file of the command line"},
         {"call_log", "missing.txt", {"-c", "missing.txt"}, "missing.txt, a file of the command line"},
-        {"trace", "new.txt", {"-m", "-f", edid}, edid + ", a file of the command line"},
     };
     for (const Case &c : cases) {
         nlohmann::json described = display;
@@ -106,6 +105,15 @@ TEST_F(DisplayFiles, ACallLogOrTraceNamingAFileOfTheRunIsABadDescription)
         EXPECT_EQ(read("new.txt"), hex_text(wanted)) << c.name;
         EXPECT_FALSE(fs::exists(dir + "/missing.txt")) << c.name;
     }
+    // A refused command line is refused before the description is read, so
+    // its trace is never made, whatever file it names.
+    nlohmann::json described = display;
+    described["trace"] = "new.txt";
+    std::ofstream(path()) << described.dump(2);
+    const ProgramResult r = run_on(path(), {"-q", "-m", "-f", edid});
+    EXPECT_EQ(r.out, "unexpected word " + edid + "\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(read("new.txt"), hex_text(wanted));
 }
 
 TEST_F(DisplayFiles, ADeepOrHugeDescriptionIsABadDescription)

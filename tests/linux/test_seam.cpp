@@ -16,7 +16,7 @@ void wait_ms(unsigned n)
     seam_waited_ms += n;
 }
 
-int platform_begin(int, char **)
+int platform_begin(const PlatformRunFiles *)
 {
     return 0;
 }

@@ -14,6 +14,8 @@
 
 namespace {
 
+const PlatformRunFiles no_files{nullptr, nullptr};
+
 std::string fault_of(const std::string &json)
 {
     LoadedDisplay loaded;
@@ -250,7 +252,7 @@ protected:
     {
         setenv("DDCEDID_DISPLAY", path.c_str(), 1);
         ::testing::internal::CaptureStderr();
-        const int status = platform_begin(0, nullptr);
+        const int status = platform_begin(&no_files);
         std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_NE(status, 0) << path;
         return err;
@@ -282,10 +284,10 @@ TEST_F(PlatformBegin, ABadFileGivesOneLineNamingTheFileAndTheFault)
 TEST_F(PlatformBegin, NoVariableOrAnEmptyOneGivesTheBuiltInDisplay)
 {
     unsetenv("DDCEDID_DISPLAY");
-    EXPECT_EQ(platform_begin(0, nullptr), 0);
+    EXPECT_EQ(platform_begin(&no_files), 0);
     EXPECT_TRUE(virtual_display::eeprom(1).has_value());
     setenv("DDCEDID_DISPLAY", "", 1);
-    EXPECT_EQ(platform_begin(0, nullptr), 0);
+    EXPECT_EQ(platform_begin(&no_files), 0);
     const auto vga = virtual_display::eeprom(0);
     ASSERT_TRUE(vga.has_value());
     EXPECT_TRUE(std::equal(vga->begin(), vga->end(), builtin_edid(0).begin(), builtin_edid(0).end()));

@@ -38,7 +38,7 @@ void wait_ms(unsigned n)
         fake.events.push_back(FakeEvent{true, n, {}, {}});
 }
 
-int platform_begin(int, char **)
+int platform_begin(const PlatformRunFiles *)
 {
     return 0;
 }

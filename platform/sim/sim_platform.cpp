@@ -5,7 +5,6 @@
 // the ones the program is made to keep.
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,22 +15,20 @@
 
 namespace {
 
-// Every argument that follows -f, -c or -s: the EDID file of the run and
-// its backup are always among them, whatever else the command line holds.
-std::vector<std::string> file_arguments(int argc, char **argv)
+// The EDID file of the run and its backup, those that the command line gives.
+std::vector<std::string> run_file_names(const PlatformRunFiles *files)
 {
-    std::vector<std::string> files;
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "-f") == 0 || std::strcmp(argv[i], "-c") == 0 ||
-            std::strcmp(argv[i], "-s") == 0)
-            files.emplace_back(argv[i + 1]);
+    std::vector<std::string> names;
+    for (const char *name : {files->edid_file, files->backup}) {
+        if (name != nullptr)
+            names.emplace_back(name);
     }
-    return files;
+    return names;
 }
 
 } // namespace
 
-int platform_begin(int argc, char **argv)
+int platform_begin(const PlatformRunFiles *files)
 {
     const char *path = std::getenv("DDCEDID_DISPLAY");
     if (path == nullptr || *path == '\0') {
@@ -39,7 +36,7 @@ int platform_begin(int argc, char **argv)
         return 0;
     }
     std::string fault;
-    if (virtual_display::load_file(path, &fault, file_arguments(argc, argv)) != 0) {
+    if (virtual_display::load_file(path, &fault, run_file_names(files)) != 0) {
         std::fprintf(stderr, "ddcedid-sim: display file %s: %s\n", escape_controls(path).c_str(), fault.c_str());
         return 1;
     }
