@@ -2,11 +2,16 @@
 //
 // Everything above this header reaches the display only through the serial
 // control call and the millisecond wait. Each backend (the virtual display,
-// Linux i2c-dev, and on DOS the video BIOS through the DPMI host) provides
+// Linux i2c-dev, and on DOS the video BIOS called from real mode) provides
 // the four functions of the run below, and the two optional services after
-// them (as stubs where it has no use for them). The two file functions at
-// the end are the system's, not the display's: one implementation serves
-// every POSIX backend, another DOS.
+// them (as stubs where it has no use for them). The file functions at the
+// end are the system's, not the display's: one implementation serves every
+// POSIX backend (platform/posix/), another DOS.
+//
+// The error conventions: the portable core (front/, ddc/) prints one line on
+// standard output and returns nonzero; a backend's own faults (a system call
+// that failed, a description that cannot be used) are one line on standard
+// error, made from the reason the host code returns.
 #pragma once
 
 #include <cstddef>
