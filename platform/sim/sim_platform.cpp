@@ -35,8 +35,8 @@ int platform_begin(const PlatformRunFiles *files)
         virtual_display::reset();
         return 0;
     }
-    std::string fault;
-    if (virtual_display::load_file(path, &fault, run_file_names(files)) != 0) {
+    const std::string fault = virtual_display::load_file(path, run_file_names(files));
+    if (!fault.empty()) {
         std::fprintf(stderr, "ddcedid-sim: display file %s: %s\n", escape_controls(path).c_str(), fault.c_str());
         return 1;
     }

@@ -193,8 +193,9 @@ namespace virtual_display {
 
 void reset() { current() = std::make_unique<Display>(builtin_loaded(), std::string()); }
 
-int load_file(const std::string &path, std::string *fault, const std::vector<std::string> &run_files)
+std::string load_file(const std::string &path, const std::vector<std::string> &run_files)
 {
+    std::string fault;
     current()->release_lock();
     auto lock = std::make_unique<DisplayLock>();
     std::string text = lock->take(path);
@@ -203,9 +204,12 @@ int load_file(const std::string &path, std::string *fault, const std::vector<std
         text = load_display_file(path, loaded);
     if (text.empty())
         text = check_observer_files(loaded.config, path, run_files);
-    if (!text.empty())
-        return fail_with(text, fault);
-    return install(std::move(loaded), std::filesystem::absolute(path).string(), std::move(lock), fault);
+    if (!text.empty()) {
+        fail_with(text, &fault);
+        return fault;
+    }
+    install(std::move(loaded), std::filesystem::absolute(path).string(), std::move(lock), &fault);
+    return fault;
 }
 
 int load_json(std::string_view text, std::string *fault, const std::string &base_dir)

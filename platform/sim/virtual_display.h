@@ -31,10 +31,10 @@ void reset();
 // The display is locked for this process from before the file is read
 // until finish() (see display_lock.h); run_files are the files the run
 // itself reads or writes, which the call log and trace may not name.
-// Returns 0, or nonzero with the fault in *fault (one line, without the
-// file name); on failure the display in place is kept, but no longer
+// Returns "" or the fault (one line, control characters escaped, without
+// the file name); on failure the display in place is kept, but no longer
 // locked.
-int load_file(const std::string &path, std::string *fault, const std::vector<std::string> &run_files = {});
+std::string load_file(const std::string &path, const std::vector<std::string> &run_files = {});
 
 // The same from JSON text; relative paths are taken from base_dir, and
 // nothing is ever saved back.

@@ -32,7 +32,8 @@ protected:
 
     int load(std::string *fault, const std::string &name = "display.json") const
     {
-        return virtual_display::load_file(dir.file(name), fault);
+        *fault = virtual_display::load_file(dir.file(name));
+        return fault->empty() ? 0 : 1;
     }
 
     ScratchDir dir;

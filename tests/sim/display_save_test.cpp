@@ -37,8 +37,7 @@ protected:
 
     void load(const std::string &name)
     {
-        std::string fault;
-        ASSERT_EQ(virtual_display::load_file(dir.file(name), &fault), 0) << fault;
+        ASSERT_EQ(virtual_display::load_file(dir.file(name)), "");
     }
 
     // Takes control of the port and writes the bytes as the program does.
