@@ -2,36 +2,21 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 
 #include "dos_text_reader.h"
-
-namespace {
-
-int hex_digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-} // namespace
 
 bool edid_word_value(const char *word, std::size_t length, std::int32_t *value)
 {
     if (length < 1 || length > 2)
         return false;
-    std::int32_t result = 0;
+    char digits[3] = {};
     for (std::size_t i = 0; i < length; ++i) {
-        const int digit = hex_digit(word[i]);
-        if (digit < 0)
+        if (std::isxdigit(static_cast<unsigned char>(word[i])) == 0)
             return false;
-        result = result * 16 + digit;
+        digits[i] = word[i];
     }
-    *value = result;
+    *value = static_cast<std::int32_t>(std::strtol(digits, nullptr, 16));
     return true;
 }
 
