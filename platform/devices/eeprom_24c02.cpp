@@ -66,7 +66,7 @@ void Eeprom24c02::store_page()
     if (write_protect_)
         return;
     for (unsigned slot = 0; slot < page_size; ++slot) {
-        if ((page_dirty_ & (1u << slot)) != 0)
+        if ((page_dirty_ & (1u << slot)) != 0 && page_base_ + slot < protected_from_)
             memory_[page_base_ + slot] = page_[slot];
     }
     busy_until_us_ = clock_.now_us() + write_cycle_us_;

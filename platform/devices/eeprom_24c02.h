@@ -36,6 +36,9 @@ public:
     Eeprom24c02(std::span<const std::uint8_t> image, const MicrosecondClock &clock);
 
     void set_write_protect(bool on) { write_protect_ = on; }
+    // Offsets from `offset` up keep their bytes (a part whose upper half
+    // the WP pin protects, say); 256 protects none.
+    void set_protected_from(unsigned offset) { protected_from_ = offset; }
     void set_write_cycle_us(std::uint64_t us) { write_cycle_us_ = us; }
 
     std::span<const std::uint8_t> contents() const { return {memory_.data(), size_}; }
@@ -64,6 +67,7 @@ private:
     std::array<std::uint8_t, page_size> page_{};
     unsigned page_dirty_ = 0; // bit i: page_[i] holds a byte for page_base_ + i
     bool write_protect_ = false;
+    unsigned protected_from_ = 256;
     std::uint64_t write_cycle_us_ = default_write_cycle_us;
     std::uint64_t busy_until_us_ = 0;
 };

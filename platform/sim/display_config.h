@@ -11,6 +11,7 @@ struct OutputConfig {
     std::uint16_t port = 0;
     bool absent = false;          // no EEPROM behind the lines
     bool write_protect = false;   // writes acknowledged, nothing stored
+    unsigned write_protect_from = 256; // offsets from here up keep their bytes
     bool sda_stuck_low = false;   // a broken display holding SDA low
     std::uint32_t write_cycle_ms = 5;
     std::vector<std::uint8_t> eeprom; // 128 or 256 bytes

@@ -111,7 +111,8 @@ OutputConfig read_output(const Json &value, std::size_t index)
     const std::string where = "outputs[" + std::to_string(index) + "]";
     const Json &object = read_object(value, where);
     check_fields(object, where,
-                 {"port", "eeprom", "absent", "write_protect", "sda_stuck_low", "write_cycle_ms"});
+                 {"port", "eeprom", "absent", "write_protect", "write_protect_from", "sda_stuck_low",
+                  "write_cycle_ms"});
     OutputConfig output;
     output.port = static_cast<std::uint16_t>(
         object.contains("port") ? read_uint(object.at("port"), where + ".port", 65535) : index);
@@ -127,6 +128,9 @@ OutputConfig read_output(const Json &value, std::size_t index)
         output.absent = read_bool(object.at("absent"), where + ".absent");
     if (object.contains("write_protect"))
         output.write_protect = read_bool(object.at("write_protect"), where + ".write_protect");
+    if (object.contains("write_protect_from"))
+        output.write_protect_from = static_cast<unsigned>(
+            read_uint(object.at("write_protect_from"), where + ".write_protect_from", 255));
     if (object.contains("sda_stuck_low"))
         output.sda_stuck_low = read_bool(object.at("sda_stuck_low"), where + ".sda_stuck_low");
     if (object.contains("write_cycle_ms"))

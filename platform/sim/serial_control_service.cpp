@@ -7,6 +7,7 @@ SimOutput::SimOutput(const OutputConfig &config, const MicrosecondClock &clock)
 {
     if (eeprom) {
         eeprom->set_write_protect(config.write_protect);
+        eeprom->set_protected_from(config.write_protect_from);
         eeprom->set_write_cycle_us(static_cast<std::uint64_t>(config.write_cycle_ms) * 1000u);
     }
     bus.set_sda_stuck_low(config.sda_stuck_low);

@@ -130,6 +130,28 @@ int first_call_of_byte(int offset)
     return 5928 + 119 * offset;
 }
 
+// A part whose upper half is protected keeps offsets 64 to 127: the
+// read-back tells how much of the file the display now holds.
+TEST_F(Modes, AReadBackThatDiffersSaysHowMuchOfTheFileWentIn)
+{
+    output(0)["write_protect_from"] = 64;
+    Bytes file = device;
+    for (std::size_t i = 8; i < 127; ++i)
+        file[i] = static_cast<int>(file[i] ^ 0x5A);
+    file = with_checksum(file);
+    int kept_equal = 0; // offsets from 64 whose old byte is the file's anyway
+    for (std::size_t i = 64; i < 128; ++i)
+        kept_equal += file[i] == device[i] ? 1 : 0;
+    const std::string name = write_file("new.txt", hex_text(file));
+    const ProgramResult r = run({"-q", "-f", name});
+    EXPECT_EQ(r.out, "Update FAILURE\nthe display now holds " + std::to_string(64 + kept_equal) +
+                         " bytes of the file and " + std::to_string(64 - kept_equal) + " others\n");
+    EXPECT_EQ(r.status, 1);
+    Bytes expected = device;
+    std::copy(file.begin(), file.begin() + 64, expected.begin());
+    EXPECT_EQ(eeprom(0), expected);
+}
+
 TEST_F(Modes, AWriteFailingPartWayLeavesTheBytesBeforeIt)
 {
     const Bytes file = sample_edid(5);
