@@ -21,28 +21,13 @@ int binary_body(const EdidBlocks *device, char *bytes)
 
 } // namespace
 
-bool backup_is_binary(const char *name)
-{
-    const char suffix[] = ".bin";
-    const std::size_t length = std::strlen(name);
-    const std::size_t suffix_length = sizeof suffix - 1;
-    if (length < suffix_length)
-        return false;
-    const char *end = name + length - suffix_length;
-    for (std::size_t i = 0; i < suffix_length; ++i) {
-        if (std::tolower(static_cast<unsigned char>(end[i])) != suffix[i])
-            return false;
-    }
-    return true;
-}
-
 bool backup_reads_back(const char *name, const EdidBlocks *device)
 {
     const int count = edid_entry_count(device);
     std::int32_t entries[edid_max_blocks * edid_block_length + 1] = {};
     EdidFileReport report{};
     EdidFileStatus status;
-    if (backup_is_binary(name)) {
+    if (edid_name_is_binary(name)) {
         status = edid_load_binary_file(name, entries, count, &report);
         if (status != edid_file_ok || report.file_length != count)
             return false;
@@ -83,7 +68,7 @@ int save_device_backup(const char *name, const EdidBlocks *device)
     // A Ctrl-C takes effect once the file is whole or gone, never between.
     console_hold_interrupts();
     char body[edid_text_capacity];
-    const int length = backup_is_binary(name) ? binary_body(device, body) : edid_text_body(device, body);
+    const int length = edid_name_is_binary(name) ? binary_body(device, body) : edid_text_body(device, body);
     if (platform_save_new_file(name, reinterpret_cast<const unsigned char *>(body),
                                static_cast<std::size_t>(length)) != 0)
         return 1;

@@ -5,9 +5,6 @@
 
 #include "edid_blocks.h"
 
-// True for a name ending in .bin, in either case (DOS names are upper case).
-bool backup_is_binary(const char *name);
-
 #include "run_options.h"
 
 // Whether the file at the name gives back exactly the device's blocks through

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "dos_text_reader.h"
 
@@ -126,6 +127,21 @@ EdidFileStatus edid_load_binary_file(const char *file_name, std::int32_t *entrie
     return status;
 }
 
+bool edid_name_is_binary(const char *name)
+{
+    const char suffix[] = ".bin";
+    const std::size_t length = std::strlen(name);
+    const std::size_t suffix_length = sizeof suffix - 1;
+    if (length < suffix_length)
+        return false;
+    const char *end = name + length - suffix_length;
+    for (std::size_t i = 0; i < suffix_length; ++i) {
+        if (std::tolower(static_cast<unsigned char>(end[i])) != suffix[i])
+            return false;
+    }
+    return true;
+}
+
 EdidFileStatus edid_load_any_file(const char *file_name, std::int32_t *entries, int count,
                                   EdidFileReport *report)
 {
@@ -136,7 +152,7 @@ EdidFileStatus edid_load_any_file(const char *file_name, std::int32_t *entries, 
     EdidFileStatus status;
     if (first != EOF && std::ungetc(first, file) == EOF)
         status = edid_file_cannot_open;
-    else if (first == 0x00)
+    else if (first == 0x00 || edid_name_is_binary(file_name))
         status = read_binary(file, entries, count, report);
     else
         status = edid_read_text(file, entries, count, report);

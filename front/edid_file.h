@@ -41,7 +41,8 @@ bool edid_word_value(const char *word, std::size_t length, std::int32_t *value);
 
 // An EDID file in either form: binary when its first byte is 00h (a text body
 // never begins with a NUL byte; the kernel's .../edid files and other EDID
-// tools hold the bytes themselves), else the text body above.
+// tools hold the bytes themselves) or its name ends in .bin (as a -s backup
+// of a block whose header is lost), else the text body above.
 //
 // Loads up to count entries (128, or 256 with the extension block) from the
 // named file into entries; edid_file_short when fewer were found (the report
@@ -50,6 +51,9 @@ bool edid_word_value(const char *word, std::size_t length, std::int32_t *value);
 // (edid_file_not_blocks, the report giving its length).
 EdidFileStatus edid_load_any_file(const char *file_name, std::int32_t *entries, int count,
                                   EdidFileReport *report);
+
+// True for a name ending in .bin, in either case (DOS names are upper case).
+bool edid_name_is_binary(const char *name);
 
 // The named file read as binary whatever its first byte, with the same rules.
 EdidFileStatus edid_load_binary_file(const char *file_name, std::int32_t *entries, int count,

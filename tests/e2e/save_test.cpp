@@ -69,6 +69,19 @@ TEST_F(Save, ANameEndingInBinGetsTheBytes)
         EXPECT_EQ(read_file(name), binary_text(device)) << name;
     }
     EXPECT_EQ(run({"-q", "-c", "backup.bin"}).out, "Device and file match - no error\n");
+
+    // A block whose header is lost does not begin with 00h: its .bin backup
+    // is kept, and compared, as bytes all the same.
+    Bytes broken = device;
+    broken[0] = 0x12;
+    broken[1] = 0x0A;
+    output(0)["eeprom"] = hex_text(broken);
+    ProgramResult r = run({"-q", "-s", "broken.bin"});
+    EXPECT_EQ(r.out, no_file);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_file("broken.bin"), binary_text(broken));
+    r = run({"-q", "-c", "broken.bin"});
+    EXPECT_EQ(r.out, "Device and file match - no error\n");
 }
 
 // The backup is made before the mode runs: it holds the block as it was.
