@@ -8,11 +8,11 @@
 #include <cstring>
 
 #include "dos_calls.h"
+#include "dos_errors.h"
 #include "platform.h"
 
 namespace {
 
-constexpr std::uint16_t dos_error_file_exists = 0x50;
 constexpr int temporary_names = 100;
 
 // The folder part of a name, with its drive and backslash: where the
@@ -25,18 +25,6 @@ std::size_t folder_length(const char *name)
             length = i + 1;
     }
     return length;
-}
-
-const char *reason(std::uint16_t error)
-{
-    switch (error) {
-    case 0x02: return "file not found";
-    case 0x03: return "path not found";
-    case 0x04: return "too many open files";
-    case 0x05: return "access denied";
-    case dos_error_file_exists: return "file exists";
-    default: return "the disk is full or could not be written";
-    }
 }
 
 // Creates DDCEDnn.$$$ beside the name; *handle is then open for writing.
@@ -59,7 +47,7 @@ std::uint16_t create_temporary(const char *name, char *temporary, std::uint16_t 
 }
 
 // Writes the bytes and closes the file. Returns 0, or a DOS error code
-// (0FFh for a short write: the disk is full).
+// (dos_error_short_write for a short write: the disk is full).
 std::uint16_t fill(std::uint16_t handle, const std::uint8_t *bytes, std::size_t length)
 {
     const DosResult written = dos_write(handle, bytes, static_cast<std::uint16_t>(length));
@@ -67,14 +55,14 @@ std::uint16_t fill(std::uint16_t handle, const std::uint8_t *bytes, std::size_t 
     if (written.failed)
         return written.ax;
     if (written.ax != length)
-        return 0xFF;
+        return dos_error_short_write;
     return closed.failed ? closed.ax : 0;
 }
 
 std::uint16_t save(const char *name, const std::uint8_t *bytes, std::size_t length)
 {
     if (folder_length(name) + 13 > FILENAME_MAX)
-        return 0x03;
+        return dos_error_path_not_found;
     char temporary[FILENAME_MAX];
     std::uint16_t handle = 0;
     std::uint16_t error = create_temporary(name, temporary, &handle);
@@ -104,7 +92,7 @@ int platform_save_new_file(const char *name, const std::uint8_t *bytes, std::siz
     const std::uint16_t error = save(name, bytes, length);
     if (error == 0)
         return 0;
-    std::fprintf(stderr, "%s could not be saved: %s\n", name, reason(error));
+    std::fprintf(stderr, "%s could not be saved: %s\n", name, dos_create_error_text(name, error));
     return 1;
 }
 

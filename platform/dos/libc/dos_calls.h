@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// A failed call's AX is the DOS error code; one failed by the critical
+// error handler carries the critical error's own code (13h write-protected,
+// 15h not ready and so on) in place of 53h.
 struct DosResult {
     std::uint16_t ax; // the returned AX: a count, a handle or an error code
     bool failed;      // the carry flag
@@ -33,6 +36,8 @@ constexpr std::uint16_t dos_info_console_out = 0x02;
 // standard output device).
 bool dos_is_console(std::uint16_t handle);
 
+// Ends the program (int 21h AH=4Ch) after putting back every vector it took:
+// every way out of the program comes through here.
 [[noreturn]] void dos_terminate(std::uint8_t status);
 
 // A real-mode address as an interrupt vector holds it.

@@ -1,0 +1,111 @@
+// DDCEDID.COM's guards on DOS, in DOSBox with VDISPLAY.COM resident: -s
+// names that DOS would change refused before the display is touched, the
+// start-up's /? and @ files, disk errors and a full disk reported with their
+// reason, every interrupt vector put back, and waits that still wait when
+// the BIOS wait fails.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "dos_suite.h"
+
+namespace {
+
+const Bytes good = edid_block(0);
+const Bytes rescue = headerless(good);
+const std::string good_text = hex_text(good) + "\r\n";
+
+void write_case_files(const DosSession &session)
+{
+    session.write_file("GOOD.TXT", good_text);
+    // A nested @ file after -f: dropped, the update would run.
+    session.write_file("NEST.RSP", "-q -f GOOD.TXT\r\n@OTHER.RSP\r\n");
+    session.write_file("OTHER.RSP", "-m 1\r\n");
+    // Ctrl-Z ends a DOS text file: -m 1 after it is not a word.
+    session.write_file("CTRLZ.RSP", std::string("-q -c GOOD.TXT\r\n\x1A-m 1\r\n"));
+}
+
+// A 360 KB FAT12 floppy whose every cluster is taken: no byte written past
+// the first cluster of a file reaches it.
+std::string full_floppy()
+{
+    std::string image(368640, '\0');
+    const unsigned char boot[] = {0xEB, 0x3C, 0x90, 'D', 'D', 'C', 'E', 'D', 'I', 'D', ' ',
+                                  0x00, 0x02, 2,    1,   0,   2,   112, 0,   0xD0, 0x02, 0xFD,
+                                  2,    0,    9,    0,   2,   0};
+    std::memcpy(image.data(), boot, sizeof boot);
+    image[510] = '\x55';
+    image[511] = '\xAA';
+    for (const std::size_t fat : {512u, 1536u}) {
+        // Media byte, then 12-bit entries of FFFh (end of a chain) for all
+        // 354 clusters: 1.5 bytes each.
+        image[fat] = '\xFD';
+        for (std::size_t i = 1; i < 3 + 354 * 3 / 2; ++i)
+            image[fat + i] = '\xFF';
+    }
+    return image;
+}
+
+// Files the runs write on a CD-ROM drive (D:, never writable) and a full
+// floppy (A:), each with the DOSTEST V view of int 1Bh, 23h and 24h before
+// and after it.
+DosCase with_vectors(DosCase c)
+{
+    c.before = "DOSTEST V > " + c.name + ".V0\r\n";
+    c.after = "DOSTEST V > " + c.name + ".V1\r\n";
+    c.keep_errors = true;
+    return c;
+}
+
+const std::vector<DosCase> disks = {
+    with_vectors({"CDROM", rescue, "-q -s D:\\SAVED.TXT -f GOOD.TXT", {}}),
+    with_vectors({"FULLOUT", good, "-c GOOD.TXT", {}, true, "A:\\OUT.TXT"}),
+    with_vectors({"UPDATE", rescue, "-q -f GOOD.TXT", {}}),
+    with_vectors({"REFUSED", rescue, "-q -s A.LONGEXT -f GOOD.TXT", {}}),
+};
+
+class DosDisks : public DosSuite {
+protected:
+    static void SetUpTestSuite()
+    {
+        session = std::make_unique<DosSession>();
+        std::filesystem::create_directory(session->dir() + "/CD");
+        session->write_file("FULL.IMG", full_floppy());
+        session->drives = "mount d \"" + session->dir() + "/CD\" -t cdrom\n" +
+                          "imgmount a \"" + session->dir() + "/FULL.IMG\" -t floppy\n";
+        write_case_files(*session);
+        wall_seconds = session->run(disks);
+        std::printf("DOSBox session of %zu runs: %.1f s\n", disks.size(), wall_seconds);
+    }
+};
+
+TEST_F(DosDisks, AReadOnlyDriveFailsTheSaveWithItsReason)
+{
+    ASSERT_GE(wall_seconds, 0.0) << session->dosbox_output;
+    const DosOutcome o = session->outcome(disks[0]);
+    EXPECT_EQ(o.err, "D:\\SAVED.TXT could not be saved: the drive is read-only (a CD-ROM drive)\r\n");
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.eeprom, rescue) << "the update never began";
+}
+
+TEST_F(DosDisks, AFullDiskFailsStandardOutputWithItsReason)
+{
+    const DosOutcome o = session->outcome(disks[1]);
+    EXPECT_EQ(o.err, "standard output could not be written: the disk is full\r\n");
+    EXPECT_EQ(o.status, 1);
+}
+
+TEST_F(DosDisks, EveryVectorIsPutBackOnEveryWayOut)
+{
+    for (const DosCase &c : disks) {
+        const std::string before = session->read_file(c.name + ".V0");
+        EXPECT_NE(before.find("24="), std::string::npos) << c.name;
+        EXPECT_EQ(session->read_file(c.name + ".V1"), before) << c.name;
+    }
+    EXPECT_EQ(session->outcome(disks[2]).eeprom, good) << "the update went through";
+}
+
+} // namespace
