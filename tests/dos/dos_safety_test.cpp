@@ -27,6 +27,40 @@ void write_case_files(const DosSession &session)
     session.write_file("CTRLZ.RSP", std::string("-q -c GOOD.TXT\r\n\x1A-m 1\r\n"));
 }
 
+// The start-up: /? is --help; an @ file ends at Ctrl-Z and may not name
+// another one; a device is no @ file.
+const std::vector<DosCase> start_up = {
+    {"HELP", good, "/?", {"--help"}},
+    {"QHELP", good, "\"/?\"", {"/?"}},
+    {"CTRLZ", good, "@CTRLZ.RSP", {"-q", "-c", "GOOD.TXT"}},
+    {"NESTED", rescue, "@NEST.RSP", {}, true},
+    {"ATCON", rescue, "-q -f GOOD.TXT @CON", {}, true},
+};
+
+class DosStartUp : public DosSuite {
+protected:
+    static void SetUpTestSuite() { run_session(start_up, write_case_files); }
+};
+
+TEST_F(DosStartUp, HelpAndAtFilesAsTheFrontEndTakesThem)
+{
+    for (const DosCase &c : {start_up[0], start_up[1], start_up[2]})
+        expect_same_as_sim(c);
+}
+
+TEST_F(DosStartUp, AnAtFileNamingAnotherOrADeviceIsRefused)
+{
+    const DosOutcome nested = session->outcome(start_up[3]);
+    EXPECT_EQ(nested.err, "response file NEST.RSP names another one, @OTHER.RSP: not allowed\r\n");
+    EXPECT_EQ(nested.out, "");
+    EXPECT_EQ(nested.status, 1);
+    EXPECT_EQ(nested.eeprom, rescue);
+    const DosOutcome device = session->outcome(start_up[4]);
+    EXPECT_EQ(device.err, "response file CON: a device, not a file\r\n");
+    EXPECT_EQ(device.status, 1);
+    EXPECT_EQ(device.eeprom, rescue);
+}
+
 // A 360 KB FAT12 floppy whose every cluster is taken: no byte written past
 // the first cluster of a file reaches it.
 std::string full_floppy()
