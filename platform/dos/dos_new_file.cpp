@@ -2,13 +2,16 @@
 // the bytes go to a temporary file in the same folder made by int 21h 5Bh
 // (create new file, which fails when the name exists), and that file then
 // takes the name by 56h (rename, which fails when the new name exists).
-// 41h deletes the temporary file on every failure.
+// 41h deletes the temporary file on every failure. Before any of it, the
+// name itself is checked: DOS would quietly cut a long name to 8.3 and save
+// under another one.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "dos_calls.h"
 #include "dos_errors.h"
+#include "new_name_rule.h"
 #include "platform.h"
 
 namespace {
@@ -96,7 +99,32 @@ int platform_save_new_file(const char *name, const std::uint8_t *bytes, std::siz
     return 1;
 }
 
-int platform_check_new_name(const char *)
+int platform_check_new_name(const char *name)
 {
-    return 0;
+    const NameCheck check = check_new_dos_name(name);
+    const char *const start = "Error saving to filename";
+    switch (check.verdict) {
+    case NameVerdict::kept:
+        return 0;
+    case NameVerdict::pattern:
+        std::printf("%s %s - a backup name may not hold * or ?\n", start, name);
+        break;
+    case NameVerdict::bad_character:
+        std::printf("%s %s - DOS does not keep '%c' in a file name\n", start, name, check.character);
+        break;
+    case NameVerdict::no_name:
+        std::printf("%s %s - it names no file\n", start, name);
+        break;
+    case NameVerdict::cut:
+        std::printf("%s %s - DOS would save it as %s\n", start, name, check.as);
+        break;
+    case NameVerdict::device:
+        std::printf("%s %s - %s is a DOS device, not a file\n", start, name, check.as);
+        break;
+    case NameVerdict::too_long:
+        std::printf("%s %s - DOS takes paths of at most %u characters\n", start, name,
+                    static_cast<unsigned>(new_name_most - 1));
+        break;
+    }
+    return 1;
 }

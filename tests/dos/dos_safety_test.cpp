@@ -27,6 +27,60 @@ void write_case_files(const DosSession &session)
     session.write_file("CTRLZ.RSP", std::string("-q -c GOOD.TXT\r\n\x1A-m 1\r\n"));
 }
 
+// -s names DOS would not keep as they are: each refused with its line, the
+// EEPROM left alone although -f was given, and no file made.
+struct NameCase {
+    DosCase run;
+    std::string line;
+};
+
+DosCase refused_name(const std::string &case_name, const std::string &backup)
+{
+    return {case_name, rescue, "-q -s " + backup + " -f GOOD.TXT", {}};
+}
+
+const std::vector<NameCase> names = {
+    {refused_name("LONGEXT", "A.LONGEXT"),
+     "Error saving to filename A.LONGEXT - DOS would save it as A.LON"},
+    {refused_name("LONGBASE", "LONGNAME1.TXT"),
+     "Error saving to filename LONGNAME1.TXT - DOS would save it as LONGNAME.TXT"},
+    {refused_name("TWODOTS", "A.B.TXT"), "Error saving to filename A.B.TXT - DOS would save it as A.B"},
+    {refused_name("FOLDER", "SUBFOLDER9\\A.TXT"),
+     "Error saving to filename SUBFOLDER9\\A.TXT - DOS would save it as SUBFOLDE\\A.TXT"},
+    {refused_name("STAR", "\"B*.TXT\""), "Error saving to filename B*.TXT - a backup name may not hold * or ?"},
+    {refused_name("QUESTION", "\"B?.TXT\""),
+     "Error saving to filename B?.TXT - a backup name may not hold * or ?"},
+    {refused_name("DEVNUL", "NUL"), "Error saving to filename NUL - NUL is a DOS device, not a file"},
+    {refused_name("CONTXT", "con.txt"), "Error saving to filename con.txt - CON is a DOS device, not a file"},
+    {refused_name("PLUS", "A+B.TXT"), "Error saving to filename A+B.TXT - DOS does not keep '+' in a file name"},
+};
+
+std::vector<DosCase> runs_of(const std::vector<NameCase> &cases)
+{
+    std::vector<DosCase> runs;
+    for (const NameCase &c : cases)
+        runs.push_back(c.run);
+    return runs;
+}
+
+class DosNames : public DosSuite {
+protected:
+    static void SetUpTestSuite() { run_session(runs_of(names), write_case_files); }
+};
+
+TEST_F(DosNames, ANameDosWouldChangeIsRefusedBeforeTheDisplay)
+{
+    ASSERT_GE(wall_seconds, 0.0) << session->dosbox_output;
+    for (const NameCase &c : names) {
+        const DosOutcome o = session->outcome(c.run);
+        EXPECT_EQ(o.out, c.line + "\r\n") << c.run.name;
+        EXPECT_EQ(o.status, 1) << c.run.name;
+        EXPECT_EQ(o.eeprom, rescue) << c.run.name << ": nothing written";
+    }
+    for (const char *made : {"A.LON", "LONGNAME.TXT", "A.B", "A+B.TXT"})
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(session->dir()) / made)) << made;
+}
+
 // The start-up: /? is --help; an @ file ends at Ctrl-Z and may not name
 // another one; a device is no @ file.
 const std::vector<DosCase> start_up = {
