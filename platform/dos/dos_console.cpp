@@ -48,6 +48,8 @@ void restore_vectors()
 bool progress_showing = false;
 int progress_length = 0;
 
+// The count is a courtesy on the console: a write of it that fails or is
+// cut short changes nothing in the run, and is not retried.
 void write_error_text(const char *text, int length)
 {
     dos_write(2, text, static_cast<std::uint16_t>(length));

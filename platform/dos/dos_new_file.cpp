@@ -65,7 +65,7 @@ std::uint16_t fill(std::uint16_t handle, const std::uint8_t *bytes, std::size_t 
 std::uint16_t save(const char *name, const std::uint8_t *bytes, std::size_t length)
 {
     if (folder_length(name) + 13 > FILENAME_MAX)
-        return dos_error_path_not_found;
+        return dos_error_path_too_long;
     char temporary[FILENAME_MAX];
     std::uint16_t handle = 0;
     std::uint16_t error = create_temporary(name, temporary, &handle);

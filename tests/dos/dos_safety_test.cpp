@@ -63,10 +63,29 @@ std::vector<DosCase> runs_of(const std::vector<NameCase> &cases)
     return runs;
 }
 
+// A name DOS keeps, in a folder whose path leaves no room for the
+// temporary file's name beside it.
+const std::string long_folder = "ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH";
+const DosCase long_path{"LONGPATH", good, "-q -s " + long_folder + "\\A.TXT", {}, true};
+
+std::vector<DosCase> name_runs()
+{
+    std::vector<DosCase> runs = runs_of(names);
+    runs.push_back(long_path);
+    return runs;
+}
+
 class DosNames : public DosSuite {
 protected:
-    static void SetUpTestSuite() { run_session(runs_of(names), write_case_files); }
+    static void SetUpTestSuite() { run_session(name_runs(), write_case_files); }
 };
+
+TEST_F(DosNames, AFolderPathTooLongForTheTemporaryFileIsSaid)
+{
+    const DosOutcome o = session->outcome(long_path);
+    EXPECT_EQ(o.err, long_folder + "\\A.TXT could not be saved: the folder's path is too long\r\n");
+    EXPECT_EQ(o.status, 1);
+}
 
 TEST_F(DosNames, ANameDosWouldChangeIsRefusedBeforeTheDisplay)
 {

@@ -28,6 +28,7 @@ constexpr ErrorText error_texts[] = {
     {0x22, "the disk was changed"},
     {dos_error_file_exists, "file exists"},
     {dos_error_short_write, "the disk is full"},
+    {dos_error_path_too_long, "the folder's path is too long"},
 };
 
 // The drive a name is on: 0 for A and so on.

@@ -6,6 +6,8 @@
 // Not a DOS code: a write that wrote fewer bytes than asked (AX < CX), which
 // is how DOS answers when the disk is full.
 constexpr std::uint16_t dos_error_short_write = 0xFFFF;
+// Not a DOS code either: a path too long for the program to add a name to it.
+constexpr std::uint16_t dos_error_path_too_long = 0xFFFE;
 
 constexpr std::uint16_t dos_error_file_not_found = 0x02;
 constexpr std::uint16_t dos_error_path_not_found = 0x03;
