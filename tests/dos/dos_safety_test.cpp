@@ -134,6 +134,33 @@ TEST_F(DosStartUp, AnAtFileNamingAnotherOrADeviceIsRefused)
     EXPECT_EQ(device.eeprom, rescue);
 }
 
+// Devices named as files: each refused as a file that does not open, as
+// ddcedid-sim refuses the missing file of that name (CON or AUX would wait
+// for input, NUL would read as an empty file). VDISPLAY refuses one too.
+DosCase with_vdisplay_save_to_nul(DosCase c)
+{
+    c.after = "VDISPLAY /S NUL > " + c.name + ".VDN\r\n";
+    return c;
+}
+
+const std::vector<DosCase> devices = {
+    with_vdisplay_save_to_nul({"CNUL", good, "-q -c NUL", {"-q", "-c", "NUL"}}),
+    {"FNUL", rescue, "-q -f nul", {"-q", "-f", "nul"}},
+    {"FAUX", rescue, "-q -f AUX.TXT", {"-q", "-f", "AUX.TXT"}},
+};
+
+class DosDevices : public DosSuite {
+protected:
+    static void SetUpTestSuite() { run_session(devices, write_case_files); }
+};
+
+TEST_F(DosDevices, ADeviceIsNoFile)
+{
+    for (const DosCase &c : devices)
+        expect_same_as_sim(c);
+    EXPECT_EQ(session->read_file("CNUL.VDN"), "VDISPLAY: NUL is a device, not a file\r\n");
+}
+
 // A 360 KB FAT12 floppy whose every cluster is taken: no byte written past
 // the first cluster of a file reaches it.
 std::string full_floppy()

@@ -29,6 +29,7 @@ constexpr ErrorText error_texts[] = {
     {dos_error_file_exists, "file exists"},
     {dos_error_short_write, "the disk is full"},
     {dos_error_path_too_long, "the folder's path is too long"},
+    {dos_error_device, "a device, not a file"},
 };
 
 // The drive a name is on: 0 for A and so on.

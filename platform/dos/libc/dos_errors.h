@@ -8,6 +8,8 @@
 constexpr std::uint16_t dos_error_short_write = 0xFFFF;
 // Not a DOS code either: a path too long for the program to add a name to it.
 constexpr std::uint16_t dos_error_path_too_long = 0xFFFE;
+// Nor this: a name that opened as a character device (CON, NUL, AUX...).
+constexpr std::uint16_t dos_error_device = 0xFFFD;
 
 constexpr std::uint16_t dos_error_file_not_found = 0x02;
 constexpr std::uint16_t dos_error_path_not_found = 0x03;

@@ -219,6 +219,13 @@ FILE *fopen(const char *name, const char *mode)
         errno = opened.ax;
         return nullptr;
     }
+    // Every file the programs open is one the user named: CON or AUX would
+    // wait for input, NUL would read as an empty file and swallow a write.
+    if ((dos_device_info(opened.ax) & dos_info_device) != 0) {
+        dos_close(opened.ax);
+        errno = dos_error_device;
+        return nullptr;
+    }
     init_stream(file, opened.ax, writing, Buffering::full);
     file->text = std::strchr(mode, 'b') == nullptr;
     return file;
