@@ -75,8 +75,6 @@ unsigned read_response_file(std::FILE *file, const char *name)
 void add_response_file(ArgumentList *list, const CommandWord &word)
 {
     const char *name = word.text + 1;
-    if (dos_names_device(name))
-        refuse_response_file(name, "a device, not a file");
     std::FILE *file = std::fopen(name, "rb");
     if (file == nullptr) {
         if (errno != dos_error_file_not_found && errno != dos_error_path_not_found)
