@@ -193,11 +193,24 @@ DosCase with_vectors(DosCase c)
     return c;
 }
 
+// Drives B: and R: write-protected by DOSTEST W: a create there raises a
+// critical error, which DOSTEST E's own handler would answer with Abort; on
+// R: DOS allows no Fail.
+DosCase on_write_protected_drive(DosCase c)
+{
+    c = with_vectors(c);
+    c.before = "DOSTEST W > " + c.name + ".W\r\n" + c.before;
+    c.after += "VDISPLAY /S B:\\EE.TXT > " + c.name + ".VDB\r\n";
+    return c;
+}
+
 const std::vector<DosCase> disks = {
     with_vectors({"CDROM", rescue, "-q -s D:\\SAVED.TXT -f GOOD.TXT", {}}),
     with_vectors({"FULLOUT", good, "-c GOOD.TXT", {}, true, "A:\\OUT.TXT"}),
     with_vectors({"UPDATE", rescue, "-q -f GOOD.TXT", {}}),
     with_vectors({"REFUSED", rescue, "-q -s A.LONGEXT -f GOOD.TXT", {}}),
+    on_write_protected_drive({"WPROT", rescue, "-q -s B:\\SAVED.TXT -f GOOD.TXT", {}}),
+    with_vectors({"NOFAIL", rescue, "-q -s R:\\SAVED.TXT -f GOOD.TXT", {}}),
 };
 
 class DosDisks : public DosSuite {
@@ -223,6 +236,31 @@ TEST_F(DosDisks, AReadOnlyDriveFailsTheSaveWithItsReason)
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.eeprom, rescue) << "the update never began";
+}
+
+// The critical error handler answers Fail: the create fails with the
+// critical error's reason, and the run ends by itself before the update.
+TEST_F(DosDisks, AWriteProtectedDiskFailsTheSaveWithItsReason)
+{
+    ASSERT_EQ(session->read_file("WPROT.W"), "DOSTEST: drives B: and R: are write-protected from now on\r\n");
+    const DosOutcome o = session->outcome(disks[4]);
+    EXPECT_EQ(o.err, "B:\\SAVED.TXT could not be saved: the disk is write-protected\r\n");
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.eeprom, rescue);
+    EXPECT_EQ(session->read_file("WPROT.VDB"), "VDISPLAY: cannot write B:\\EE.TXT: the disk is write-protected\r\n");
+}
+
+// Where DOS allows no Fail the handler answers Abort, and DOS ends the
+// program there (ERRORLEVEL 2 from DOSTEST W): nothing written, and the
+// vectors it held were put back by the handler itself.
+TEST_F(DosDisks, ACriticalErrorWithoutFailEndsTheRunBeforeAnyWrite)
+{
+    const DosOutcome o = session->outcome(disks[5]);
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.status, 99) << "ended by DOS, not by itself";
+    EXPECT_EQ(o.eeprom, rescue);
 }
 
 TEST_F(DosDisks, AFullDiskFailsStandardOutputWithItsReason)

@@ -4,9 +4,20 @@
 //   DOSTEST V                      prints where int 1Bh, 23h and 24h point
 //   DOSTEST F                      stays resident, failing every int 15h
 //                                  AH=86h wait (carry set, AH=86h)
+//   DOSTEST W                      stays resident, making drives B: and R:
+//                                  write-protected disks: creating a file on
+//                                  one (int 21h 3Ch, 5Bh) raises a critical
+//                                  error through int 24h as DOS does, on R:
+//                                  with Fail not allowed. A Fail answer fails
+//                                  the call (53h, and 13h from AH=59h); any
+//                                  other ends the program with status 2, as
+//                                  Abort would
 //   DOSTEST E FILE PROGRAM TAIL    runs PROGRAM (with its extension) with
 //                                  TAIL, its standard error going to FILE;
-//                                  ends with PROGRAM's exit status
+//                                  ends with PROGRAM's exit status. PROGRAM
+//                                  starts with an int 24h handler that
+//                                  answers Abort, as a user at COMMAND.COM's
+//                                  question might
 //
 // The command tail is read as DOS passed it, so that PROGRAM's tail reaches
 // it unchanged (no quotes removed, no patterns matched).
@@ -35,6 +46,10 @@ struct ExecBlock {
 extern "C" {
 DosFarPointer dostest_previous_int15;
 void dostest_int15_entry();
+DosFarPointer dostest_previous_int21;
+std::uint8_t dostest_failed_critical;
+void dostest_int21_entry();
+void dostest_abort_handler();
 ExecBlock dostest_exec_block;
 char dostest_exec_program[80];
 std::uint8_t dostest_exec_failed;
@@ -50,6 +65,58 @@ dostest_int15_entry:
     stc
     lretw $2
 1:  ljmpw *%cs:dostest_previous_int15
+
+dostest_abort_handler:
+    movb $2, %al
+    iretw
+
+dostest_int21_entry:
+    cmpb $0x59, %ah
+    je 5f
+    cmpb $0x5B, %ah
+    je 1f
+    cmpb $0x3C, %ah
+    jne 9f
+1:  pushw %bx
+    movw %dx, %bx
+    cmpb $':', 1(%bx)
+    jne 8f
+    movb (%bx), %bl
+    orb $0x20, %bl
+    cmpb $'b', %bl
+    je 2f
+    cmpb $'r', %bl
+    jne 8f
+    movw $0x3711, %ax
+    jmp 4f
+2:  movw $0x3F01, %ax
+4:  popw %bx
+    pushw %di
+    pushw %bp
+    pushw %si
+    xorw %di, %di
+    int $0x24
+    popw %si
+    popw %bp
+    popw %di
+    cmpb $3, %al
+    jne 3f
+    movb $1, %cs:dostest_failed_critical
+    movw $0x53, %ax
+    sti
+    stc
+    lretw $2
+3:  movw $0x4C02, %ax
+    jmp 9f
+8:  popw %bx
+9:  ljmpw *%cs:dostest_previous_int21
+5:  cmpb $0, %cs:dostest_failed_critical
+    je 9b
+    movb $0, %cs:dostest_failed_critical
+    movw $0x13, %ax
+    movw $0x0B04, %bx
+    movw $0x0200, %cx
+    iretw
 
     .globl dostest_exec
 dostest_exec:
@@ -124,18 +191,35 @@ int show_vectors()
     return 0;
 }
 
-[[noreturn]] void fail_waits()
+DosFarPointer here(void (*handler)())
 {
-    dostest_previous_int15 = dos_get_vector(0x15);
-    dos_set_vector(0x15, {dos_offset(reinterpret_cast<const void *>(dostest_int15_entry)),
-                          dos_code_segment()});
-    std::printf("DOSTEST: int 15h AH=86h fails from now on\n");
+    return {dos_offset(reinterpret_cast<const void *>(handler)), dos_code_segment()};
+}
+
+[[noreturn]] void stay_resident()
+{
     std::fflush(stdout);
     dos_give_back_vectors();
     const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(__image_end);
     const std::uint16_t paragraphs = static_cast<std::uint16_t>((end + 15) / 16);
     asm volatile("int $0x21" : : "a"(std::uint16_t{0x3100}), "d"(paragraphs));
     __builtin_unreachable();
+}
+
+[[noreturn]] void fail_waits()
+{
+    dostest_previous_int15 = dos_get_vector(0x15);
+    dos_set_vector(0x15, here(dostest_int15_entry));
+    std::printf("DOSTEST: int 15h AH=86h fails from now on\n");
+    stay_resident();
+}
+
+[[noreturn]] void protect_drive_b()
+{
+    dostest_previous_int21 = dos_get_vector(0x21);
+    dos_set_vector(0x21, here(dostest_int21_entry));
+    std::printf("DOSTEST: drives B: and R: are write-protected from now on\n");
+    stay_resident();
 }
 
 // Gives DOS back all memory past this program's 64 KB segment, for the
@@ -188,6 +272,7 @@ int run_program()
         std::printf("DOSTEST: cannot prepare the run\n");
         return 2;
     }
+    dos_take_vector(0x24, dostest_abort_handler);
     dostest_exec();
     if (dostest_exec_failed != 0) {
         std::printf("DOSTEST: cannot run %s\n", dostest_exec_program);
@@ -218,6 +303,8 @@ int main(int, char **)
         return show_vectors();
     if (std::strcmp(command, "F") == 0)
         fail_waits();
+    if (std::strcmp(command, "W") == 0)
+        protect_drive_b();
     if (std::strcmp(command, "E") == 0)
         return run_program();
     return 2;
