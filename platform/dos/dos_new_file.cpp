@@ -62,10 +62,31 @@ std::uint16_t fill(std::uint16_t handle, const std::uint8_t *bytes, std::size_t 
     return closed.failed ? closed.ax : 0;
 }
 
+// The drive of a name for int 21h AH=36h: 1 for A: and so on, 0 the
+// current one.
+std::uint8_t drive_number(const char *name)
+{
+    if (name[0] == '\0' || name[1] != ':')
+        return 0;
+    const char letter = static_cast<char>(name[0] | 0x20);
+    return letter >= 'a' && letter <= 'z' ? static_cast<std::uint8_t>(letter - 'a' + 1) : 0;
+}
+
+// A file takes whole clusters: with fewer free bytes than it holds, the
+// disk is full. DOS cuts such a write short, but DOSBox answers it as done
+// on a full FAT disk and puts the bytes outside any file.
+bool room_for(const char *name, std::size_t length)
+{
+    const long free = dos_free_bytes(drive_number(name));
+    return free < 0 || static_cast<unsigned long>(free) >= length;
+}
+
 std::uint16_t save(const char *name, const std::uint8_t *bytes, std::size_t length)
 {
     if (folder_length(name) + 13 > FILENAME_MAX)
         return dos_error_path_too_long;
+    if (!room_for(name, length))
+        return dos_error_short_write;
     char temporary[FILENAME_MAX];
     std::uint16_t handle = 0;
     std::uint16_t error = create_temporary(name, temporary, &handle);

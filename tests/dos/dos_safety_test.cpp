@@ -281,3 +281,52 @@ TEST_F(DosDisks, EveryVectorIsPutBackOnEveryWayOut)
 }
 
 } // namespace
+
+namespace {
+
+// A -s backup onto the full floppy: DOSBox would answer its writes as done
+// and put the bytes outside any file (the file is shorter than a cluster),
+// so the free space is asked first. The run fails with one line before the
+// update, the EEPROM untouched, and no backup on the disk.
+const std::vector<DosCase> full_disk_backups = {
+    {"FULLTXT", rescue, "-q -s A:\\SAVED.TXT -f GOOD.TXT", {}, true},
+    {"FULLBIN", rescue, "-q -s A:\\SAVED.BIN -f GOOD.TXT", {}, true},
+};
+
+class DosFullDisk : public DosSuite {
+protected:
+    static void SetUpTestSuite()
+    {
+        session = std::make_unique<DosSession>();
+        session->write_file("FULL.IMG", full_floppy());
+        session->drives = "imgmount a \"" + session->dir() + "/FULL.IMG\" -t floppy\n";
+        write_case_files(*session);
+        wall_seconds = session->run(full_disk_backups);
+        std::printf("DOSBox session of %zu runs: %.1f s\n", full_disk_backups.size(), wall_seconds);
+    }
+};
+
+std::size_t lines_in(const std::string &text)
+{
+    std::size_t lines = 0;
+    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+        ++lines;
+    return lines;
+}
+
+TEST_F(DosFullDisk, ABackupThatDidNotReachTheDiskFailsTheRun)
+{
+    ASSERT_GE(wall_seconds, 0.0) << session->dosbox_output;
+    for (const DosCase &c : full_disk_backups) {
+        const DosOutcome o = session->outcome(c);
+        EXPECT_EQ(lines_in(o.out + o.err), 1u) << c.name << ":\n" << o.out << o.err;
+        EXPECT_EQ(o.status, 1) << c.name;
+        EXPECT_EQ(o.eeprom, rescue) << c.name << ": no update after a failed backup";
+    }
+    EXPECT_EQ(session->outcome(full_disk_backups[0]).err, "A:\\SAVED.TXT could not be saved: the disk is full\r\n");
+    const std::string image = session->read_file("FULL.IMG");
+    EXPECT_EQ(image.find("SAVED   TXT"), std::string::npos) << "no directory entry of the backup";
+    EXPECT_EQ(image.find("SAVED   BIN"), std::string::npos);
+}
+
+} // namespace

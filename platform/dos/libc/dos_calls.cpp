@@ -88,6 +88,18 @@ DosResult dos_rename(const char *old_name, const char *new_name)
     return checked(ax, carry);
 }
 
+long dos_free_bytes(std::uint8_t drive)
+{
+    std::uint16_t ax = 0x3600;
+    std::uint16_t bx = 0;
+    std::uint16_t cx = 0;
+    std::uint16_t dx = drive;
+    asm volatile("int $0x21" : "+a"(ax), "=b"(bx), "=c"(cx), "+d"(dx) : : "cc");
+    if (ax == 0xFFFF)
+        return -1;
+    return static_cast<long>(static_cast<std::uint32_t>(ax) * bx * cx);
+}
+
 std::uint16_t dos_device_info(std::uint16_t handle)
 {
     std::uint16_t ax = 0x4400;

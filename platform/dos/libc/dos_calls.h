@@ -27,6 +27,10 @@ DosResult dos_close(std::uint16_t handle);
 DosResult dos_delete(const char *name);
 DosResult dos_rename(const char *old_name, const char *new_name);
 
+// The free bytes on a drive (int 21h AH=36h; 0 the current drive, 1 A:
+// and so on), or -1 when DOS does not know the drive.
+long dos_free_bytes(std::uint8_t drive);
+
 // The device information word of a handle (int 21h AX=4400h); 0 on failure.
 std::uint16_t dos_device_info(std::uint16_t handle);
 constexpr std::uint16_t dos_info_device = 0x80;
