@@ -102,8 +102,14 @@ TEST_F(DosNames, ANameDosWouldChangeIsRefusedBeforeTheDisplay)
 
 // The start-up: /? is --help; an @ file ends at Ctrl-Z and may not name
 // another one; a device is no @ file.
+DosCase with_vdisplay_help(DosCase c)
+{
+    c.after = "VDISPLAY /? > " + c.name + ".VDH\r\n";
+    return c;
+}
+
 const std::vector<DosCase> start_up = {
-    {"HELP", good, "/?", {"--help"}},
+    with_vdisplay_help({"HELP", good, "/?", {"--help"}}),
     {"QHELP", good, "\"/?\"", {"/?"}},
     {"CTRLZ", good, "@CTRLZ.RSP", {"-q", "-c", "GOOD.TXT"}},
     {"NESTED", rescue, "@NEST.RSP", {}, true},
@@ -119,6 +125,9 @@ TEST_F(DosStartUp, HelpAndAtFilesAsTheFrontEndTakesThem)
 {
     for (const DosCase &c : {start_up[0], start_up[1], start_up[2]})
         expect_same_as_sim(c);
+    EXPECT_EQ(session->read_file("HELP.VDH"),
+              "use: VDISPLAY FILE     put the EEPROM bytes of FILE on output 0 (resident)\r\n"
+              "     VDISPLAY /S FILE  save the resident EEPROM to FILE\r\n");
 }
 
 TEST_F(DosStartUp, AnAtFileNamingAnotherOrADeviceIsRefused)
