@@ -68,9 +68,15 @@ std::vector<DosCase> runs_of(const std::vector<NameCase> &cases)
 const std::string long_folder = "ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH";
 const DosCase long_path{"LONGPATH", good, "-q -s " + long_folder + "\\A.TXT", {}, true};
 
+// Run first, before VDISPLAY is resident: any serial control call would
+// fail and say so.
+const DosCase refused_without_display{"NODISP", {}, "-q -s A.LONGEXT", {}};
+
 std::vector<DosCase> name_runs()
 {
-    std::vector<DosCase> runs = runs_of(names);
+    std::vector<DosCase> runs = {refused_without_display};
+    for (const DosCase &c : runs_of(names))
+        runs.push_back(c);
     runs.push_back(long_path);
     return runs;
 }
@@ -79,6 +85,13 @@ class DosNames : public DosSuite {
 protected:
     static void SetUpTestSuite() { run_session(name_runs(), write_case_files); }
 };
+
+TEST_F(DosNames, TheRefusalComesBeforeAnySerialControlCall)
+{
+    const DosOutcome o = session->outcome(refused_without_display);
+    EXPECT_EQ(o.out, "Error saving to filename A.LONGEXT - DOS would save it as A.LON\r\n");
+    EXPECT_EQ(o.status, 1);
+}
 
 TEST_F(DosNames, AFolderPathTooLongForTheTemporaryFileIsSaid)
 {
