@@ -1,8 +1,8 @@
 // DDCEDID.COM's guards on DOS, in DOSBox with VDISPLAY.COM resident: -s
 // names that DOS would change refused before the display is touched, the
-// start-up's /? and @ files, disk errors and a full disk reported with their
-// reason, every interrupt vector put back, and waits that still wait when
-// the BIOS wait fails.
+// start-up's /? and @ files, devices refused as files, disk errors and a
+// full disk reported with their reason (DOSTEST.COM keeps standard error),
+// and every interrupt vector put back on every way out.
 #include <gtest/gtest.h>
 
 #include <cstdio>
