@@ -10,7 +10,9 @@
 
 #include "console.h"
 #include "dos_calls.h"
+#include "dos_errors.h"
 #include "runtime.h"
+#include "vectors.h"
 
 extern "C" {
 volatile std::uint8_t dos_break_seen = 0;
@@ -31,25 +33,23 @@ constexpr std::uint8_t ctrl_c_vector = 0x23;
 constexpr std::uint8_t ctrl_break_vector = 0x1B;
 
 bool interrupts_held = false;
-DosFarPointer ctrl_c_before;
-DosFarPointer ctrl_break_before;
 
+// The BIOS keeps int 1Bh after the program ends: the runtime puts both back
+// on every way out as well (dos_terminate).
 void restore_vectors()
 {
     if (!interrupts_held)
         return;
     interrupts_held = false;
-    dos_set_vector(ctrl_c_vector, ctrl_c_before);
-    dos_set_vector(ctrl_break_vector, ctrl_break_before);
+    dos_give_back_vector(ctrl_c_vector);
+    dos_give_back_vector(ctrl_break_vector);
 }
-
-// The BIOS keeps int 1Bh after the program ends: it must be put back on
-// every way out.
-bool restore_registered = false;
 
 bool progress_showing = false;
 int progress_length = 0;
 
+// The count is a courtesy on the console: a write of it that fails or is
+// cut short changes nothing in the run, and is not retried.
 void write_error_text(const char *text, int length)
 {
     dos_write(2, text, static_cast<std::uint16_t>(length));
@@ -65,7 +65,8 @@ int console_finish_output()
 {
     if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0)
         return 0;
-    std::fprintf(stderr, "standard output could not be written\n");
+    std::fprintf(stderr, "standard output could not be written: %s\n",
+                 dos_error_text(runtime_error_code(stdout)));
     return 1;
 }
 
@@ -73,16 +74,8 @@ void console_hold_interrupts()
 {
     if (interrupts_held)
         return;
-    if (!restore_registered) {
-        std::atexit(restore_vectors);
-        restore_registered = true;
-    }
-    ctrl_c_before = dos_get_vector(ctrl_c_vector);
-    ctrl_break_before = dos_get_vector(ctrl_break_vector);
-    const DosFarPointer handler{dos_offset(reinterpret_cast<const void *>(dos_break_handler)),
-                             dos_code_segment()};
-    dos_set_vector(ctrl_c_vector, handler);
-    dos_set_vector(ctrl_break_vector, handler);
+    dos_take_vector(ctrl_c_vector, dos_break_handler);
+    dos_take_vector(ctrl_break_vector, dos_break_handler);
     interrupts_held = true;
 }
 

@@ -2,17 +2,20 @@
 // the bytes go to a temporary file in the same folder made by int 21h 5Bh
 // (create new file, which fails when the name exists), and that file then
 // takes the name by 56h (rename, which fails when the new name exists).
-// 41h deletes the temporary file on every failure.
+// 41h deletes the temporary file on every failure. Before any of it, the
+// name itself is checked: DOS would quietly cut a long name to 8.3 and save
+// under another one.
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "dos_calls.h"
+#include "dos_errors.h"
+#include "new_name_rule.h"
 #include "platform.h"
 
 namespace {
 
-constexpr std::uint16_t dos_error_file_exists = 0x50;
 constexpr int temporary_names = 100;
 
 // The folder part of a name, with its drive and backslash: where the
@@ -25,18 +28,6 @@ std::size_t folder_length(const char *name)
             length = i + 1;
     }
     return length;
-}
-
-const char *reason(std::uint16_t error)
-{
-    switch (error) {
-    case 0x02: return "file not found";
-    case 0x03: return "path not found";
-    case 0x04: return "too many open files";
-    case 0x05: return "access denied";
-    case dos_error_file_exists: return "file exists";
-    default: return "the disk is full or could not be written";
-    }
 }
 
 // Creates DDCEDnn.$$$ beside the name; *handle is then open for writing.
@@ -59,7 +50,7 @@ std::uint16_t create_temporary(const char *name, char *temporary, std::uint16_t 
 }
 
 // Writes the bytes and closes the file. Returns 0, or a DOS error code
-// (0FFh for a short write: the disk is full).
+// (dos_error_short_write for a short write: the disk is full).
 std::uint16_t fill(std::uint16_t handle, const std::uint8_t *bytes, std::size_t length)
 {
     const DosResult written = dos_write(handle, bytes, static_cast<std::uint16_t>(length));
@@ -67,14 +58,35 @@ std::uint16_t fill(std::uint16_t handle, const std::uint8_t *bytes, std::size_t 
     if (written.failed)
         return written.ax;
     if (written.ax != length)
-        return 0xFF;
+        return dos_error_short_write;
     return closed.failed ? closed.ax : 0;
+}
+
+// The drive of a name for int 21h AH=36h: 1 for A: and so on, 0 the
+// current one.
+std::uint8_t drive_number(const char *name)
+{
+    if (name[0] == '\0' || name[1] != ':')
+        return 0;
+    const char letter = static_cast<char>(name[0] | 0x20);
+    return letter >= 'a' && letter <= 'z' ? static_cast<std::uint8_t>(letter - 'a' + 1) : 0;
+}
+
+// A file takes whole clusters: with fewer free bytes than it holds, the
+// disk is full. DOS cuts such a write short, but DOSBox answers it as done
+// on a full FAT disk and puts the bytes outside any file.
+bool room_for(const char *name, std::size_t length)
+{
+    const long free = dos_free_bytes(drive_number(name));
+    return free < 0 || static_cast<unsigned long>(free) >= length;
 }
 
 std::uint16_t save(const char *name, const std::uint8_t *bytes, std::size_t length)
 {
     if (folder_length(name) + 13 > FILENAME_MAX)
-        return 0x03;
+        return dos_error_path_too_long;
+    if (!room_for(name, length))
+        return dos_error_short_write;
     char temporary[FILENAME_MAX];
     std::uint16_t handle = 0;
     std::uint16_t error = create_temporary(name, temporary, &handle);
@@ -104,11 +116,36 @@ int platform_save_new_file(const char *name, const std::uint8_t *bytes, std::siz
     const std::uint16_t error = save(name, bytes, length);
     if (error == 0)
         return 0;
-    std::fprintf(stderr, "%s could not be saved: %s\n", name, reason(error));
+    std::fprintf(stderr, "%s could not be saved: %s\n", name, dos_create_error_text(name, error));
     return 1;
 }
 
-int platform_check_new_name(const char *)
+int platform_check_new_name(const char *name)
 {
-    return 0;
+    const NameCheck check = check_new_dos_name(name);
+    const char *const start = "Error saving to filename";
+    switch (check.verdict) {
+    case NameVerdict::kept:
+        return 0;
+    case NameVerdict::pattern:
+        std::printf("%s %s - a backup name may not hold * or ?\n", start, name);
+        break;
+    case NameVerdict::bad_character:
+        std::printf("%s %s - DOS does not keep '%c' in a file name\n", start, name, check.character);
+        break;
+    case NameVerdict::no_name:
+        std::printf("%s %s - it names no file\n", start, name);
+        break;
+    case NameVerdict::cut:
+        std::printf("%s %s - DOS would save it as %s\n", start, name, check.as);
+        break;
+    case NameVerdict::device:
+        std::printf("%s %s - %s is a DOS device, not a file\n", start, name, check.as);
+        break;
+    case NameVerdict::too_long:
+        std::printf("%s %s - DOS takes paths of at most %u characters\n", start, name,
+                    static_cast<unsigned>(new_name_most - 1));
+        break;
+    }
+    return 1;
 }

@@ -1,9 +1,11 @@
 // The seam on DOS: the video BIOS serial control services through int 10h
-// and the PC BIOS wait through int 15h, both called directly from real mode.
+// and the PC BIOS wait through int 15h (or the interval timer when that
+// fails), both called directly from real mode.
 #include <cstdint>
 #include <cstdio>
 
 #include "argument_list.h"
+#include "pit_wait.h"
 #include "platform.h"
 
 const char dos_program_name[] = "DDCEDID";
@@ -36,17 +38,36 @@ void platform_sci_call(SciRequest *regs)
     (void)carry;
 }
 
+namespace {
+
+// Set once the BIOS wait has failed: every later wait is on the timer.
+bool bios_wait_failed = false;
+
+// int 15h AH=86h, CX:DX microseconds; false when the BIOS answers with the
+// carry flag (no such service, or a wait already running).
+bool bios_wait_us(std::uint32_t us)
+{
+    std::uint16_t ax = 0x8600;
+    bool carry = false;
+    asm volatile("int $0x15"
+                 : "+a"(ax), "=@ccc"(carry)
+                 : "c"(static_cast<std::uint16_t>(us >> 16)), "d"(static_cast<std::uint16_t>(us))
+                 : "memory");
+    return !carry;
+}
+
+} // namespace
+
+// A wait that does not happen would clock the bus and the EEPROM's write
+// cycle too fast: a failed BIOS wait is made on the interval timer instead.
 void wait_ms(unsigned n)
 {
     if (n == 0)
         return;
-    const std::uint32_t us = n * 1000u;
-    std::uint16_t ax = 0x8600;
-    // The service's result (AH, carry) is not checked.
-    asm volatile("int $0x15"
-                 : "+a"(ax)
-                 : "c"(static_cast<std::uint16_t>(us >> 16)), "d"(static_cast<std::uint16_t>(us))
-                 : "cc", "memory");
+    if (!bios_wait_failed && bios_wait_us(static_cast<std::uint32_t>(n) * 1000u))
+        return;
+    bios_wait_failed = true;
+    pit_wait_ms(n);
 }
 
 int platform_begin(const PlatformRunFiles *) { return 0; }

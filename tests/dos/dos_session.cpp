@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "scratch_dir.h"
+
 namespace fs = std::filesystem;
 
 Bytes parse_hex(const std::string &text)
@@ -36,11 +38,10 @@ std::string from_dos_text(const std::string &text, bool *all_crlf)
 
 DosSession::DosSession()
 {
-    char name[] = "/tmp/ddcedid_dos_XXXXXX";
-    if (mkdtemp(name) == nullptr)
+    dir_ = make_scratch_dir("dos");
+    if (dir_.empty())
         std::abort();
-    dir_ = name;
-    for (const char *program : {"DDCEDID.COM", "VDISPLAY.COM"})
+    for (const char *program : {"DDCEDID.COM", "VDISPLAY.COM", "DOSTEST.COM"})
         fs::copy_file(fs::path(DDCEDID_DOS_DIR) / program, fs::path(dir_) / program);
 }
 
@@ -75,13 +76,19 @@ std::string DosSession::batch_lines(const DosCase &c, int index) const
         write_file(n + ".IN", hex_text(c.eeprom) + "\r\n");
         lines += "VDISPLAY " + n + ".IN > " + n + ".VD\r\n";
     }
-    lines += "DDCEDID " + c.command_line + " > " + n + ".OUT\r\n";
+    lines += c.before;
+    const std::string out = c.output_to.empty() ? n + ".OUT" : c.output_to;
+    if (c.keep_errors)
+        lines += "DOSTEST E " + n + ".ERR DDCEDID.COM " + c.command_line + " > " + out + "\r\n";
+    else
+        lines += "DDCEDID " + c.command_line + " > " + out + "\r\n";
     lines += "IF ERRORLEVEL 2 GOTO " + label.substr(1) + "X\r\n";
     lines += "IF ERRORLEVEL 1 GOTO " + label.substr(1) + "E\r\n";
     lines += "ECHO 0> " + n + ".RC\r\nGOTO " + label.substr(1) + "S\r\n";
     lines += label + "E\r\nECHO 1> " + n + ".RC\r\nGOTO " + label.substr(1) + "S\r\n";
     lines += label + "X\r\nECHO X> " + n + ".RC\r\n";
     lines += label + "S\r\n";
+    lines += c.after;
     if (!c.eeprom.empty())
         lines += "VDISPLAY /S " + n + ".EE >> " + n + ".VD\r\n";
     return lines;
@@ -97,7 +104,7 @@ double DosSession::run(const std::vector<DosCase> &cases)
     write_file("dosbox.conf", "[sdl]\nfullscreen=false\n[dosbox]\nmemsize=16\n"
                               "[cpu]\ncore=normal\ncycles=max\n"
                               "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
-                              "[autoexec]\nmount c \"" + dir_ + "\"\nc:\ncall RUN.BAT\nexit\n");
+                              "[autoexec]\n" + drives + "mount c \"" + dir_ + "\"\nc:\ncall RUN.BAT\nexit\n");
     const ProgramRun dosbox{DDCEDID_TIMEOUT_PATH,
                             {"600", DDCEDID_DOSBOX_PATH, "-conf", dir_ + "/dosbox.conf", "-noconsole"},
                             {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"HOME", dir_}},
@@ -113,6 +120,7 @@ DosOutcome DosSession::outcome(const DosCase &c) const
 {
     DosOutcome o;
     o.out = read_file(c.name + ".OUT");
+    o.err = read_file(c.name + ".ERR");
     const std::string rc = read_file(c.name + ".RC");
     if (!rc.empty())
         o.status = rc[0] == '0' ? 0 : rc[0] == '1' ? 1 : 99;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "expected_output.h"
@@ -11,14 +12,28 @@
 using Bytes = std::vector<int>;
 
 struct DosCase {
+    DosCase(std::string name_, Bytes eeprom_, std::string command_line_, std::vector<std::string> words_,
+            bool keep_errors_ = false, std::string output_to_ = "")
+        : name(std::move(name_)), eeprom(std::move(eeprom_)), command_line(std::move(command_line_)),
+          words(std::move(words_)), keep_errors(keep_errors_), output_to(std::move(output_to_))
+    {
+    }
+
     std::string name;               // at most 8 letters and digits: the case's DOS file names
     Bytes eeprom;                   // output 0 before the run; empty: no virtual display at all
     std::string command_line;       // typed after DDCEDID at the DOS prompt
     std::vector<std::string> words; // the arguments the DOS start-up should make of it
+    // Run through DOSTEST E, its standard error kept (COMMAND.COM cannot
+    // redirect it); the command line then reaches DDCEDID unchanged.
+    bool keep_errors = false;
+    std::string output_to;          // where standard output goes; "": NAME.OUT
+    std::string before;             // batch lines before the run and after it
+    std::string after;
 };
 
 struct DosOutcome {
     std::string out;  // DDCEDID's standard output as written, CR LF line ends
+    std::string err;  // its standard error, when kept
     int status = -1;  // its ERRORLEVEL, -1 when none was recorded
     Bytes eeprom;     // output 0 afterwards, as VDISPLAY /S saved it
     std::string vdisplay_messages;
@@ -32,7 +47,8 @@ struct SimOutcome {
 
 class DosSession {
 public:
-    // A fresh folder holding DDCEDID.COM and VDISPLAY.COM.
+    // A fresh scratch folder holding DDCEDID.COM, VDISPLAY.COM and the
+    // tests' helper DOSTEST.COM.
     DosSession();
     // Removes the folder unless keep() was called.
     ~DosSession();
@@ -54,6 +70,10 @@ public:
     SimOutcome reference(const DosCase &c) const;
 
     std::string dosbox_output;
+
+    // Autoexec lines run before the session's folder becomes C: (more
+    // drives: "mount d FOLDER -t cdrom", "imgmount a IMAGE -t floppy").
+    std::string drives;
 
     // A file in the session's folder as it stands ("" when there is none).
     std::string read_file(const std::string &name) const;

@@ -1,6 +1,36 @@
 #include "dos_calls.h"
 
+#include "vectors.h"
+
 namespace {
+
+constexpr std::uint16_t dos_error_failed_by_handler = 0x53;
+
+// The error behind "fail on int 24h": the critical error itself (a
+// write-protected disk, a drive not ready), from int 21h AH=59h.
+std::uint16_t extended_error()
+{
+    std::uint16_t ax = 0x5900;
+    std::uint16_t bx = 0;
+    asm volatile("pushw %%ds\n\t"
+                 "pushw %%es\n\t"
+                 "pushl %%ebp\n\t"
+                 "int $0x21\n\t"
+                 "popl %%ebp\n\t"
+                 "popw %%es\n\t"
+                 "popw %%ds"
+                 : "+a"(ax), "+b"(bx)
+                 :
+                 : "ecx", "edx", "esi", "edi", "cc", "memory");
+    return ax;
+}
+
+DosResult checked(std::uint16_t ax, bool carry)
+{
+    if (carry && ax == dos_error_failed_by_handler)
+        ax = extended_error();
+    return {ax, carry};
+}
 
 DosResult call_with_name(std::uint16_t ax, std::uint16_t cx, const char *name)
 {
@@ -9,7 +39,7 @@ DosResult call_with_name(std::uint16_t ax, std::uint16_t cx, const char *name)
                  : "+a"(ax), "=@ccc"(carry), "+c"(cx)
                  : "d"(dos_offset(name))
                  : "memory");
-    return {ax, carry};
+    return checked(ax, carry);
 }
 
 DosResult call_with_handle(std::uint16_t ax, std::uint16_t handle, std::uint16_t cx,
@@ -20,7 +50,7 @@ DosResult call_with_handle(std::uint16_t ax, std::uint16_t handle, std::uint16_t
                  : "+a"(ax), "=@ccc"(carry), "+c"(cx)
                  : "b"(handle), "d"(dos_offset(data))
                  : "memory");
-    return {ax, carry};
+    return checked(ax, carry);
 }
 
 } // namespace
@@ -55,7 +85,19 @@ DosResult dos_rename(const char *old_name, const char *new_name)
                  : "+a"(ax), "=@ccc"(carry)
                  : "d"(dos_offset(old_name)), "D"(dos_offset(new_name))
                  : "memory");
-    return {ax, carry};
+    return checked(ax, carry);
+}
+
+long dos_free_bytes(std::uint8_t drive)
+{
+    std::uint16_t ax = 0x3600;
+    std::uint16_t bx = 0;
+    std::uint16_t cx = 0;
+    std::uint16_t dx = drive;
+    asm volatile("int $0x21" : "+a"(ax), "=b"(bx), "=c"(cx), "+d"(dx) : : "cc");
+    if (ax == 0xFFFF)
+        return -1;
+    return static_cast<long>(static_cast<std::uint32_t>(ax) * bx * cx);
 }
 
 std::uint16_t dos_device_info(std::uint16_t handle)
@@ -75,6 +117,7 @@ bool dos_is_console(std::uint16_t handle)
 
 void dos_terminate(std::uint8_t status)
 {
+    dos_give_back_vectors();
     const std::uint16_t ax = static_cast<std::uint16_t>(0x4C00 | status);
     asm volatile("int $0x21" : : "a"(ax));
     __builtin_unreachable();

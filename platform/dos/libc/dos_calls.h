@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// A failed call's AX is the DOS error code; one failed by the critical
+// error handler carries the critical error's own code (13h write-protected,
+// 15h not ready and so on) in place of 53h.
 struct DosResult {
     std::uint16_t ax; // the returned AX: a count, a handle or an error code
     bool failed;      // the carry flag
@@ -24,6 +27,10 @@ DosResult dos_close(std::uint16_t handle);
 DosResult dos_delete(const char *name);
 DosResult dos_rename(const char *old_name, const char *new_name);
 
+// The free bytes on a drive (int 21h AH=36h; 0 the current drive, 1 A:
+// and so on), or -1 when DOS does not know the drive.
+long dos_free_bytes(std::uint8_t drive);
+
 // The device information word of a handle (int 21h AX=4400h); 0 on failure.
 std::uint16_t dos_device_info(std::uint16_t handle);
 constexpr std::uint16_t dos_info_device = 0x80;
@@ -33,6 +40,8 @@ constexpr std::uint16_t dos_info_console_out = 0x02;
 // standard output device).
 bool dos_is_console(std::uint16_t handle);
 
+// Ends the program (int 21h AH=4Ch) after putting back every vector it took:
+// every way out of the program comes through here.
 [[noreturn]] void dos_terminate(std::uint8_t status);
 
 // A real-mode address as an interrupt vector holds it.

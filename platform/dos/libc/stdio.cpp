@@ -1,7 +1,9 @@
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "dos_calls.h"
+#include "dos_errors.h"
 #include "format.h"
 #include "runtime.h"
 
@@ -13,6 +15,7 @@ struct DosFile {
     bool text;          // LF written as CR LF; on reading CR dropped, 1Ah ends the data
     Buffering buffering;
     bool error;
+    std::uint16_t error_code; // the first error's DOS code, or dos_error_short_write
     bool at_end;
     std::uint16_t handle;
     std::uint16_t next;   // reading: next byte of the buffer
@@ -38,6 +41,13 @@ void init_stream(DosFile *file, std::uint16_t handle, bool writing, Buffering bu
     file->pushed_back = EOF;
 }
 
+void mark_error(DosFile *file, std::uint16_t code)
+{
+    if (!file->error)
+        file->error_code = code;
+    file->error = true;
+}
+
 int write_buffer(DosFile *file)
 {
     if (file->filled == 0)
@@ -45,11 +55,12 @@ int write_buffer(DosFile *file)
     if (file->handle == 1 && runtime_before_stdout != nullptr)
         runtime_before_stdout();
     const DosResult result = dos_write(file->handle, file->buffer, file->filled);
+    // DOS reports a full disk as a write of fewer bytes than asked.
     const bool whole = !result.failed && result.ax == file->filled;
     file->filled = 0;
     if (whole)
         return 0;
-    file->error = true;
+    mark_error(file, result.failed ? result.ax : dos_error_short_write);
     return EOF;
 }
 
@@ -88,7 +99,7 @@ int refill(DosFile *file)
     file->next = 0;
     file->filled = 0;
     if (result.failed) {
-        file->error = true;
+        mark_error(file, result.ax);
         return EOF;
     }
     if (result.ax == 0) {
@@ -180,6 +191,11 @@ void runtime_init_streams()
     init_stream(&files[2], 2, true, Buffering::none);
 }
 
+std::uint16_t runtime_error_code(FILE *file)
+{
+    return file->error ? file->error_code : 0;
+}
+
 void runtime_flush_all()
 {
     for (DosFile &file : files) {
@@ -199,8 +215,17 @@ FILE *fopen(const char *name, const char *mode)
     if (file == nullptr)
         return nullptr;
     const DosResult opened = writing ? dos_create(name) : dos_open(name);
-    if (opened.failed)
+    if (opened.failed) {
+        errno = opened.ax;
         return nullptr;
+    }
+    // Every file the programs open is one the user named: CON or AUX would
+    // wait for input, NUL would read as an empty file and swallow a write.
+    if ((dos_device_info(opened.ax) & dos_info_device) != 0) {
+        dos_close(opened.ax);
+        errno = dos_error_device;
+        return nullptr;
+    }
     init_stream(file, opened.ax, writing, Buffering::full);
     file->text = std::strchr(mode, 'b') == nullptr;
     return file;
@@ -300,6 +325,7 @@ int feof(FILE *file) { return file->at_end && file->pushed_back == EOF ? 1 : 0; 
 void clearerr(FILE *file)
 {
     file->error = false;
+    file->error_code = 0;
     file->at_end = false;
 }
 

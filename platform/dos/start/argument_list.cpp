@@ -1,10 +1,13 @@
 #include "argument_list.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "command_words.h"
+#include "dos_errors.h"
+#include "runtime.h"
 #include "wildcards.h"
 
 namespace {
@@ -15,8 +18,20 @@ constexpr unsigned command_tail_at = 0x80;
 constexpr unsigned command_tail_most = 127;
 constexpr unsigned response_file_most = 4096;
 
+constexpr int end_of_text = 0x1A;
+
 ArgumentList arguments;
 char response_text[response_file_most];
+char response_file_name[sizeof CommandWord::text];
+
+// The DOS way of asking for help, /? exactly as written, is the program's
+// --help.
+const char help_option[] = "--help";
+
+bool is_help_word(const CommandWord &word)
+{
+    return !word.quoted && word.length == 2 && word.text[0] == '/' && word.text[1] == '?';
+}
 
 [[noreturn]] void too_many_arguments()
 {
@@ -31,30 +46,50 @@ void add_word(ArgumentList *list, const CommandWord &word)
     add_argument(list, word.text, word.length);
 }
 
-void add_words(ArgumentList *list, const char *text, unsigned size, bool expand_files);
+void add_words(ArgumentList *list, const char *text, unsigned size, bool in_response_file);
 
-// The words of the named file in place of @name; the word itself when the
-// file does not open. A response file does not name further ones.
+[[noreturn]] void refuse_response_file(const char *name, const char *reason)
+{
+    std::fprintf(stderr, "response file %s: %s\n", name, reason);
+    std::exit(1);
+}
+
+// The text of a response file up to its end or its first Ctrl-Z (1Ah),
+// which ends a DOS text file; returns its size.
+unsigned read_response_file(std::FILE *file, const char *name)
+{
+    unsigned size = 0;
+    for (int c = std::getc(file); c != EOF && c != end_of_text; c = std::getc(file)) {
+        if (size == response_file_most)
+            refuse_response_file(name, "too long");
+        response_text[size++] = static_cast<char>(c);
+    }
+    if (std::ferror(file) != 0)
+        refuse_response_file(name, dos_error_text(runtime_error_code(file)));
+    return size;
+}
+
+// The words of the named file in place of @name; the word itself when no
+// file has the name. A name that is there but does not open, or that is a
+// device (CON would wait for the keyboard), is refused.
 void add_response_file(ArgumentList *list, const CommandWord &word)
 {
-    std::FILE *file = std::fopen(word.text + 1, "rb");
+    const char *name = word.text + 1;
+    std::FILE *file = std::fopen(name, "rb");
     if (file == nullptr) {
+        if (errno != dos_error_file_not_found && errno != dos_error_path_not_found)
+            refuse_response_file(name, dos_file_error_text(name, static_cast<std::uint16_t>(errno)));
         add_argument(list, word.text, word.length);
         return;
     }
-    unsigned size = 0;
-    for (int c = std::getc(file); c != EOF; c = std::getc(file)) {
-        if (size == response_file_most) {
-            std::fprintf(stderr, "response file %s is too long\n", word.text + 1);
-            std::exit(1);
-        }
-        response_text[size++] = static_cast<char>(c);
-    }
+    const unsigned size = read_response_file(file, name);
     std::fclose(file);
-    add_words(list, response_text, size, false);
+    add_words(list, response_text, size, true);
 }
 
-void add_words(ArgumentList *list, const char *text, unsigned size, bool expand_files)
+// An unquoted word beginning with @ names a response file. Inside one
+// (in_response_file) such a word is refused, never passed on or dropped.
+void add_words(ArgumentList *list, const char *text, unsigned size, bool in_response_file)
 {
     static CommandWord word;
     unsigned at = 0;
@@ -63,10 +98,20 @@ void add_words(ArgumentList *list, const char *text, unsigned size, bool expand_
             std::fprintf(stderr, "argument too long: %.40s...\n", word.text);
             std::exit(1);
         }
-        if (expand_files && !word.quoted && word.text[0] == '@')
+        const bool names_file = !word.quoted && word.text[0] == '@';
+        if (names_file && in_response_file) {
+            std::fprintf(stderr, "response file %s names another one, %s: not allowed\n",
+                         response_file_name, word.text);
+            std::exit(1);
+        }
+        if (names_file) {
+            std::snprintf(response_file_name, sizeof response_file_name, "%s", word.text + 1);
             add_response_file(list, word);
-        else
+        } else if (!in_response_file && is_help_word(word)) {
+            add_argument(list, help_option, sizeof help_option - 1);
+        } else {
             add_word(list, word);
+        }
     }
 }
 
@@ -94,6 +139,6 @@ ArgumentList *build_argument_list()
     arguments.count = 0;
     arguments.text_used = 0;
     add_argument(&arguments, dos_program_name, static_cast<unsigned>(std::strlen(dos_program_name)));
-    add_words(&arguments, text, size, true);
+    add_words(&arguments, text, size, false);
     return &arguments;
 }

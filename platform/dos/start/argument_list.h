@@ -17,9 +17,12 @@ extern const char dos_program_name[];
 
 // Splits the command tail into words at white space; double quotes group
 // words and are removed. A word beginning with @ is replaced by the words of
-// the file it names (when it opens), and an unquoted word holding *, ? or [
-// by the names of the files it matches, in sorted order (unchanged when none
-// does). More arguments than the list holds end the program with status 1.
+// the file it names, up to a Ctrl-Z (the word stays as it is when no file has
+// the name; one inside such a file, a device or a file that cannot be read
+// ends the program with status 1). The word /? becomes --help. An unquoted
+// word holding *, ? or [ is replaced by the names of the files it matches, in
+// sorted order (unchanged when none does). More arguments than the list
+// holds end the program with status 1.
 ArgumentList *build_argument_list();
 
 // Adds one word; exits with status 1 when the list is full.

@@ -6,6 +6,7 @@
 
 #include "argument_list.h"
 #include "runtime.h"
+#include "vectors.h"
 
 extern "C" {
 void dos_start();
@@ -42,8 +43,12 @@ not_enough_memory:
     .ascii "Not enough memory\r\n$"
 )");
 
+// A disk error fails the call that met it; exit puts the vector back.
+constexpr std::uint8_t critical_error_vector = 0x24;
+
 extern "C" void dos_start()
 {
+    dos_take_vector(critical_error_vector, dos_critical_error_handler);
     runtime_init_streams();
     for (void (**init)() = __init_array_start; init != __init_array_end; ++init)
         (*init)();

@@ -1,7 +1,10 @@
 #include "eeprom_file.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+
+#include "runtime.h"
 
 namespace {
 
@@ -45,6 +48,8 @@ EepromFileStatus read_eeprom_file(const char *name, EepromImage *image)
     while ((got = next_byte(file, &byte)) == 1 && image->size < sizeof image->bytes)
         image->bytes[image->size++] = byte;
     const bool read_failed = std::ferror(file) != 0;
+    if (read_failed)
+        errno = runtime_error_code(file);
     std::fclose(file);
     if (read_failed)
         return eeprom_file_cannot_open;
@@ -60,6 +65,9 @@ int write_eeprom_file(const char *name, const std::uint8_t *bytes, unsigned size
         return 1;
     for (unsigned i = 0; i < size; ++i)
         std::fprintf(file, "%02X%s", bytes[i], i % 16 == 15 ? "\n" : " ");
+    std::fflush(file);
     const bool write_failed = std::ferror(file) != 0;
+    if (write_failed)
+        errno = runtime_error_code(file);
     return std::fclose(file) != 0 || write_failed ? 1 : 0;
 }

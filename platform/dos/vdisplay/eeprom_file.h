@@ -11,8 +11,10 @@ struct EepromImage {
 
 enum EepromFileStatus { eeprom_file_ok, eeprom_file_cannot_open, eeprom_file_bad };
 
-// Reads 128 or 256 bytes; anything else in the file is bad.
+// Reads 128 or 256 bytes; anything else in the file is bad. A file that
+// cannot be opened or read leaves its DOS error code in errno.
 EepromFileStatus read_eeprom_file(const char *name, EepromImage *image);
 
-// Writes the bytes, sixteen to a line; 0 on success.
+// Writes the bytes, sixteen to a line; 0 on success, else errno holds the
+// DOS error code (dos_error_short_write for a full disk).
 int write_eeprom_file(const char *name, const std::uint8_t *bytes, unsigned size);

@@ -1,6 +1,7 @@
 #include "pit_clock.h"
 
 #include "far_memory.h"
+#include "io_ports.h"
 
 namespace {
 
@@ -13,18 +14,6 @@ constexpr std::uint16_t bios_tick_count = 0x6C;
 constexpr std::uint64_t counts_per_tick = 0x10000;
 // 65536 counts of 1.193182 MHz are 54925 microseconds.
 constexpr std::uint64_t us_per_tick = 54925;
-
-void out_byte(std::uint16_t port, std::uint8_t value)
-{
-    asm volatile("outb %b0, %w1" : : "a"(value), "Nd"(port));
-}
-
-std::uint8_t in_byte(std::uint16_t port)
-{
-    std::uint8_t value = 0;
-    asm volatile("inb %w1, %b0" : "=a"(value) : "Nd"(port));
-    return value;
-}
 
 struct TimerReading {
     std::uint32_t ticks;

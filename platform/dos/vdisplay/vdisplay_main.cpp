@@ -4,15 +4,18 @@
 //                     output 0 and stays resident (a resident copy takes the
 //                     new bytes instead);
 //   VDISPLAY /S FILE  writes the resident EEPROM's bytes to FILE.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "argument_list.h"
 #include "dos_calls.h"
+#include "dos_errors.h"
 #include "eeprom_file.h"
 #include "pit_clock.h"
 #include "resident.h"
+#include "vectors.h"
 #include "virtual_output.h"
 
 const char dos_program_name[] = "VDISPLAY";
@@ -23,11 +26,21 @@ namespace {
 
 constexpr std::uint16_t psp_environment = 0x2C;
 
-int usage()
+int usage(int status)
 {
     std::printf("use: VDISPLAY FILE     put the EEPROM bytes of FILE on output 0 (resident)\n"
                 "     VDISPLAY /S FILE  save the resident EEPROM to FILE\n");
-    return 1;
+    return status;
+}
+
+// A device (NUL, CON) opens like a file but holds no EEPROM: CON would wait
+// for the keyboard.
+bool refuse_device(const char *name)
+{
+    if (!dos_names_device(name))
+        return false;
+    std::printf("VDISPLAY: %s is a device, not a file\n", name);
+    return true;
 }
 
 void free_environment()
@@ -43,9 +56,11 @@ void free_environment()
 }
 
 // Ends the program and keeps its image (code, data and the resident stack).
+// Only int 10h and int 2Fh stay with it; what the start-up took goes back.
 [[noreturn]] void stay_resident()
 {
     std::fflush(stdout);
+    dos_give_back_vectors();
     const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(__image_end);
     const std::uint16_t paragraphs = static_cast<std::uint16_t>((end + 15) / 16);
     asm volatile("int $0x21" : : "a"(std::uint16_t{0x3100}), "d"(paragraphs));
@@ -55,9 +70,12 @@ void free_environment()
 int load(const char *name)
 {
     static EepromImage image;
+    if (refuse_device(name))
+        return 1;
     switch (read_eeprom_file(name, &image)) {
     case eeprom_file_cannot_open:
-        std::printf("VDISPLAY: cannot read %s\n", name);
+        std::printf("VDISPLAY: cannot read %s: %s\n", name,
+                    dos_file_error_text(name, static_cast<std::uint16_t>(errno)));
         return 1;
     case eeprom_file_bad:
         std::printf("VDISPLAY: %s does not hold 128 or 256 hexadecimal bytes\n", name);
@@ -86,9 +104,12 @@ int save(const char *name)
         std::printf("VDISPLAY: not resident\n");
         return 1;
     }
+    if (refuse_device(name))
+        return 1;
     const unsigned size = resident_save(bytes);
     if (write_eeprom_file(name, bytes, size) != 0) {
-        std::printf("VDISPLAY: cannot write %s\n", name);
+        std::printf("VDISPLAY: cannot write %s: %s\n", name,
+                    dos_create_error_text(name, static_cast<std::uint16_t>(errno)));
         return 1;
     }
     return 0;
@@ -98,9 +119,11 @@ int save(const char *name)
 
 int main(int argc, char **argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
+        return usage(0);
     if (argc == 2 && argv[1][0] != '/')
         return load(argv[1]);
     if (argc == 3 && (std::strcmp(argv[1], "/S") == 0 || std::strcmp(argv[1], "/s") == 0))
         return save(argv[2]);
-    return usage();
+    return usage(1);
 }
