@@ -136,8 +136,18 @@ protected:
 
 TEST_F(DosStartUp, HelpAndAtFilesAsTheFrontEndTakesThem)
 {
-    for (const DosCase &c : {start_up[0], start_up[1], start_up[2]})
+    for (const DosCase &c : {start_up[1], start_up[2]})
         expect_same_as_sim(c);
+    // The help names the program as it was started.
+    const DosOutcome help = session->outcome(start_up[0]);
+    std::string expected = session->reference(start_up[0]).out;
+    for (std::size_t at = expected.find("ddcedid-sim"); at != std::string::npos;
+         at = expected.find("ddcedid-sim", at))
+        expected.replace(at, 11, "DDCEDID");
+    bool all_crlf = false;
+    EXPECT_EQ(from_dos_text(help.out, &all_crlf), expected);
+    EXPECT_TRUE(all_crlf);
+    EXPECT_EQ(help.status, 0);
     EXPECT_EQ(session->read_file("HELP.VDH"),
               "use: VDISPLAY FILE     put the EEPROM bytes of FILE on output 0 (resident)\r\n"
               "     VDISPLAY /S FILE  save the resident EEPROM to FILE\r\n");
