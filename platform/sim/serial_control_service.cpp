@@ -34,23 +34,14 @@ SimOutput *SerialControlService::find(std::uint16_t port) const
 
 void SerialControlService::dispatch(SciRequest &regs)
 {
-    switch (regs.bx) {
-    case sci_report_capabilities:
-        report_capabilities(regs);
-        break;
-    case sci_begin_control:
-        begin_control(regs);
-        break;
-    case sci_end_control:
-    case sci_write_scl:
-    case sci_write_sda:
-    case sci_read_sda:
+    if (is_emulated_line_call(regs.bx))
         line_call(regs);
-        break;
-    default:
+    else if (regs.bx == sci_report_capabilities)
+        report_capabilities(regs);
+    else if (regs.bx == sci_begin_control)
+        begin_control(regs);
+    else
         regs.ax = sci_failure;
-        break;
-    }
 }
 
 void SerialControlService::report_capabilities(SciRequest &regs) const

@@ -1,5 +1,8 @@
 #include "vectors.h"
 
+#include <cstdint>
+#include <cstdio>
+
 #include "dos_calls.h"
 
 // One vector the program took; the layout is read by the critical error
@@ -119,4 +122,16 @@ void dos_give_back_vectors()
         if (entry.taken != 0)
             dos_give_back_vector(entry.vector);
     }
+}
+
+extern "C" char __image_end[];
+
+[[noreturn]] void dos_stay_resident()
+{
+    std::fflush(stdout);
+    dos_give_back_vectors();
+    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(__image_end);
+    const std::uint16_t paragraphs = static_cast<std::uint16_t>((end + 15) / 16);
+    asm volatile("int $0x21" : : "a"(std::uint16_t{0x3100}), "d"(paragraphs));
+    __builtin_unreachable();
 }

@@ -14,6 +14,12 @@ void dos_give_back_vector(std::uint8_t vector);
 // Puts every taken vector back.
 void dos_give_back_vectors();
 
+// Ends the program and keeps its image resident (code, data and the stack
+// the linker script puts after them), once standard output is flushed and
+// every taken vector is back: only the handlers the program installed with
+// its own interrupt calls (not dos_take_vector) stay with it.
+[[noreturn]] void dos_stay_resident();
+
 // The critical error (int 24h) handler of the start-up: it answers Fail, so
 // that a disk error (a write-protected or not-ready drive) fails the DOS
 // call that met it instead of asking Abort, Retry, Ignore.

@@ -31,7 +31,6 @@
 
 const char dos_program_name[] = "DOSTEST";
 
-extern "C" char __image_end[];
 
 struct ExecBlock {
     std::uint16_t environment; // 0: a copy of this program's
@@ -196,22 +195,13 @@ DosFarPointer here(void (*handler)())
     return {dos_offset(reinterpret_cast<const void *>(handler)), dos_code_segment()};
 }
 
-[[noreturn]] void stay_resident()
-{
-    std::fflush(stdout);
-    dos_give_back_vectors();
-    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(__image_end);
-    const std::uint16_t paragraphs = static_cast<std::uint16_t>((end + 15) / 16);
-    asm volatile("int $0x21" : : "a"(std::uint16_t{0x3100}), "d"(paragraphs));
-    __builtin_unreachable();
-}
 
 [[noreturn]] void fail_waits()
 {
     dostest_previous_int15 = dos_get_vector(0x15);
     dos_set_vector(0x15, here(dostest_int15_entry));
     std::printf("DOSTEST: int 15h AH=86h fails from now on\n");
-    stay_resident();
+    dos_stay_resident();
 }
 
 [[noreturn]] void protect_drive_b()
@@ -219,7 +209,7 @@ DosFarPointer here(void (*handler)())
     dostest_previous_int21 = dos_get_vector(0x21);
     dos_set_vector(0x21, here(dostest_int21_entry));
     std::printf("DOSTEST: drives B: and R: are write-protected from now on\n");
-    stay_resident();
+    dos_stay_resident();
 }
 
 // Gives DOS back all memory past this program's 64 KB segment, for the

@@ -20,7 +20,6 @@
 
 const char dos_program_name[] = "VDISPLAY";
 
-extern "C" char __image_end[];
 
 namespace {
 
@@ -55,17 +54,6 @@ void free_environment()
                  : "cc", "memory");
 }
 
-// Ends the program and keeps its image (code, data and the resident stack).
-// Only int 10h and int 2Fh stay with it; what the start-up took goes back.
-[[noreturn]] void stay_resident()
-{
-    std::fflush(stdout);
-    dos_give_back_vectors();
-    const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(__image_end);
-    const std::uint16_t paragraphs = static_cast<std::uint16_t>((end + 15) / 16);
-    asm volatile("int $0x21" : : "a"(std::uint16_t{0x3100}), "d"(paragraphs));
-    __builtin_unreachable();
-}
 
 int load(const char *name)
 {
@@ -94,7 +82,7 @@ int load(const char *name)
     resident_install();
     std::printf("VDISPLAY: output 0 holds %s; resident\n", name);
     free_environment();
-    stay_resident();
+    dos_stay_resident();
 }
 
 int save(const char *name)

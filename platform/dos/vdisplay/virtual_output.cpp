@@ -57,24 +57,16 @@ void output_serve(SciRequest &regs)
         regs.ax = sci_failure;
         return;
     }
-    switch (regs.bx) {
-    case sci_report_capabilities:
+    if (is_emulated_line_call(regs.bx)) {
+        line_call(regs);
+    } else if (regs.bx == sci_report_capabilities) {
         regs.ax = sci_success;
         regs.bx = capability_bits;
         regs.dx = only_port;
-        break;
-    case sci_begin_control:
+    } else if (regs.bx == sci_begin_control) {
         begin_control(regs);
-        break;
-    case sci_end_control:
-    case sci_write_scl:
-    case sci_write_sda:
-    case sci_read_sda:
-        line_call(regs);
-        break;
-    default:
+    } else {
         regs.ax = sci_failure;
-        break;
     }
 }
 
