@@ -6,7 +6,7 @@ configure_file(docs/ddcedid.1 ${PROJECT_BINARY_DIR}/docs/ddcedid.1 @ONLY)
 file(CREATE_LINK ddcedid.1 ${PROJECT_BINARY_DIR}/docs/ddcedid-sim.1 SYMBOLIC)
 install(FILES ${PROJECT_BINARY_DIR}/docs/ddcedid.1 ${PROJECT_BINARY_DIR}/docs/ddcedid-sim.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md docs/virtual-display.md docs/design-choices.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # udev rules for the real-display backend's /dev/i2c-* nodes: every *.rules
 # file in platform/linux/ is installed where udev reads packaged rules.
