@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "block_decode.h"
 #include "block_report.h"
 #include "command_line.h"
 #include "device_backup.h"
 #include "device_blocks.h"
+#include "edid_edit.h"
 #include "file_block.h"
 #include "modes.h"
 #include "output_list.h"
@@ -26,7 +28,7 @@ int run_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *file)
     if (options->compare)
         return run_compare_mode(options, device, file);
     if (options->patch)
-        return run_patch_mode(&device->block[0]);
+        return run_patch_mode(options, &device->block[0]);
     std::printf("no input file specified - no update check performed\n");
     return 0;
 }
@@ -56,6 +58,9 @@ int ddcedid_answer_information(const ParsedCommandLine *line)
         std::printf("%s %s\n", line->program, DDCEDID_VERSION);
         return 0;
     }
+    // An edit makes a file from a file: no display is looked at.
+    if (line->options.edit_in != nullptr && line->status == command_line_ok)
+        return run_edit(&line->options);
     return -1;
 }
 
@@ -93,6 +98,8 @@ int ddcedid_run(const ParsedCommandLine *line)
         return 1;
     wait_ms(50);
     show_device_blocks(&options, &device);
+    if (options.decode)
+        print_blocks_decode("device", &device);
     if (options.save_name != nullptr && save_device_backup(options.save_name, &device) != 0)
         return 1;
     if (run_mode(&options, &device, &file) != 0)
