@@ -80,9 +80,15 @@ EdidTiming first_timing(const std::uint8_t *bytes)
     const std::uint32_t h_total = timing.width + twelve_bits(d[3], d[4], false);
     const std::uint32_t v_total = timing.height + twelve_bits(d[6], d[7], false);
     timing.interlaced = (d[17] & 0x80u) != 0;
-    const std::uint32_t total = h_total * v_total;
-    if (total != 0)
-        timing.refresh_hz = static_cast<unsigned>((timing.clock_10khz * 10000u + total / 2) / total);
+    // An interlaced timing gives the lines of one field, and a field lasts
+    // half a line longer: the rate is the field rate, the height the frame's.
+    const std::uint32_t half_lines = timing.interlaced ? 2 * v_total + 1 : 2 * v_total;
+    const std::uint32_t halves = h_total * half_lines;
+    if (timing.interlaced)
+        timing.height *= 2;
+    // The clock in hertz counts half lines twice: 2 * 10000 * clock / halves.
+    if (halves != 0)
+        timing.refresh_hz = static_cast<unsigned>((timing.clock_10khz * 20000u + halves / 2) / halves);
     return timing;
 }
 
