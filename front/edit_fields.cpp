@@ -18,8 +18,8 @@ struct FieldRule {
 const FieldRule rules[] = {
     {"header", edit_header, "no value"},
     {"serial", edit_serial, "a decimal number from 0 to 4294967295"},
-    {"serial-text", edit_serial_text, "at most 13 printable ASCII characters"},
-    {"name", edit_name, "at most 13 printable ASCII characters"},
+    {"serial-text", edit_serial_text, "1 to 13 printable ASCII characters"},
+    {"name", edit_name, "1 to 13 printable ASCII characters"},
     {"vendor", edit_vendor, "three letters A to Z"},
     {"product", edit_product, "a decimal number from 0 to 65535"},
     {"week", edit_week, "0 (not given), 1 to 54, or 255 (the year is a model year, EDID 1.4)"},
@@ -55,7 +55,7 @@ bool read_number(const char *text, std::uint32_t limit, std::uint32_t *value)
 bool read_text(const char *text, char (&out)[14])
 {
     const std::size_t length = std::strlen(text);
-    if (length > 13)
+    if (length == 0 || length > 13)
         return false;
     for (std::size_t i = 0; i < length; ++i) {
         if (text[i] < 0x20 || text[i] > 0x7E)

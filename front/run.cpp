@@ -46,6 +46,16 @@ int load_file_first(const RunOptions *options, EdidBlocks *file)
     return 0;
 }
 
+// A word the program does not take would leave the run doing something
+// else than the user meant: nothing is touched.
+int refuse_command_line(const ParsedCommandLine *line)
+{
+    if (!line->options.quiet)
+        print_usage();
+    print_command_line_problem(line->status, line->problem);
+    return 1;
+}
+
 } // namespace
 
 int ddcedid_answer_information(const ParsedCommandLine *line)
@@ -58,9 +68,10 @@ int ddcedid_answer_information(const ParsedCommandLine *line)
         std::printf("%s %s\n", line->program, DDCEDID_VERSION);
         return 0;
     }
-    // An edit makes a file from a file: no display is looked at.
-    if (line->options.edit_in != nullptr && line->status == command_line_ok)
-        return run_edit(&line->options);
+    // An edit makes a file from a file: no display is looked at, not even
+    // to refuse its command line.
+    if (line->options.edit_in != nullptr)
+        return line->status == command_line_ok ? run_edit(&line->options) : refuse_command_line(line);
     return -1;
 }
 
@@ -69,14 +80,10 @@ int ddcedid_run(const ParsedCommandLine *line)
     const RunOptions &options = line->options;
     if (options.list && line->status == command_line_ok)
         return list_outputs();
+    if (line->status != command_line_ok)
+        return refuse_command_line(line);
     if (!options.quiet)
         print_usage();
-    // A word the program does not take would leave the run doing something
-    // else than the user meant: nothing is touched.
-    if (line->status != command_line_ok) {
-        print_command_line_problem(line->status, line->problem);
-        return 1;
-    }
     // Nothing is read from a display whose backup could not be kept.
     if (options.save_name != nullptr && check_backup_name(&options) != 0)
         return 1;
