@@ -2,35 +2,19 @@
 
 #include <cstdio>
 
+#include "edid_rules.h"
 #include "edid_summary.h"
 
 namespace {
 
-bool sums_to_zero(const std::uint8_t (&bytes)[edid_block_length])
+void print_checksum(const EdidBlock *block)
 {
-    unsigned sum = 0;
-    for (const std::uint8_t byte : bytes)
-        sum += byte;
-    return (sum & 0xFFu) == 0;
-}
-
-unsigned sum_before_checksum(const std::uint8_t (&bytes)[edid_block_length])
-{
-    unsigned sum = 0;
-    for (int i = 0; i < edid_block_length - 1; ++i)
-        sum += bytes[i];
-    return sum & 0xFFu;
-}
-
-void print_checksum(const std::uint8_t (&bytes)[edid_block_length])
-{
-    const unsigned sum = sum_before_checksum(bytes);
-    const unsigned wanted = (0x100u - sum) & 0xFFu;
-    if (wanted == bytes[edid_block_length - 1])
+    const unsigned wanted = edid_checksum_byte(block);
+    if (edid_block_sum(block) == 0)
         std::printf("  checksum ok\n");
     else
         std::printf("  checksum bad: bytes 0 to 126 add up to %02Xh, byte 127 should be %02Xh\n",
-                    sum, wanted);
+                    (0x100u - wanted) & 0xFFu, wanted);
 }
 
 // "header ok", or the bytes of 0 to 7 that are not the header's.
@@ -122,7 +106,7 @@ void print_base_decode(const EdidBlocks *blocks)
     edid_block_bytes(&blocks->block[0], bytes);
     const EdidSummary s = edid_summarise(bytes, edid_block_length);
     print_header(s.header_wrong);
-    print_checksum(bytes);
+    print_checksum(&blocks->block[0]);
     std::printf("  EDID version %u.%u\n", s.version, s.revision);
     std::printf("  manufacturer %s\n", s.manufacturer);
     std::printf("  product code %u\n", static_cast<unsigned>(s.product));
@@ -145,7 +129,7 @@ void print_extension_decode(const EdidBlock *block)
     std::printf("  ");
     print_extension_kind(bytes);
     std::printf("\n");
-    print_checksum(bytes);
+    print_checksum(block);
 }
 
 } // namespace
@@ -158,10 +142,8 @@ void edid_block_bytes(const EdidBlock *block, std::uint8_t (&bytes)[edid_block_l
 
 void print_block_verdict(const char *what, int index, const EdidBlock *block)
 {
-    std::uint8_t bytes[edid_block_length];
-    edid_block_bytes(block, bytes);
-    const bool header_bad = index == 0 && edid_summarise(bytes, edid_block_length).header_wrong != 0;
-    const bool checksum_bad = !sums_to_zero(bytes);
+    const bool header_bad = index == 0 && !edid_holds_header(block);
+    const bool checksum_bad = edid_block_sum(block) != 0;
     std::printf("%s block %d: ", what, index);
     if (!header_bad && !checksum_bad)
         std::printf("good\n");

@@ -5,6 +5,7 @@
 #include "block_decode.h"
 #include "block_differences.h"
 #include "device_backup.h"
+#include "edid_rules.h"
 #include "edit_fields.h"
 #include "file_block.h"
 
@@ -47,12 +48,9 @@ int load_input(const RunOptions *options, bool base_only, EdidBlocks *blocks)
 
 void recompute_checksums(EdidBlocks *blocks)
 {
-    for (int k = 0; k < blocks->count; ++k) {
-        unsigned sum = 0;
-        for (int i = 0; i < edid_block_length - 1; ++i)
-            sum += static_cast<unsigned>(blocks->block[k].entries[i]) & 0xFFu;
-        blocks->block[k].entries[edid_block_length - 1] = static_cast<std::int32_t>((0x100u - (sum & 0xFFu)) & 0xFFu);
-    }
+    for (int k = 0; k < blocks->count; ++k)
+        blocks->block[k].entries[edid_block_length - 1] =
+            static_cast<std::int32_t>(edid_checksum_byte(&blocks->block[k]));
 }
 
 void print_outcome(const RunOptions *options, const EdidBlocks *before, const EdidBlocks *after,

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "edid_commands.h"
+#include "edid_rules.h"
 
 namespace {
 
@@ -41,12 +42,13 @@ bool tagged_text(const std::uint8_t *bytes, std::uint8_t tag, char text[edid_des
     return true;
 }
 
-unsigned sum_of(const std::uint8_t *bytes, int count)
+// The checksum rule of edid_rules, on the bytes.
+bool sums_to_zero(const std::uint8_t *bytes)
 {
-    unsigned sum = 0;
-    for (int i = 0; i < count; ++i)
-        sum += bytes[i];
-    return sum & 0xFFu;
+    EdidBlock block;
+    for (std::size_t i = 0; i < block_length; ++i)
+        block.entries[i] = bytes[i];
+    return edid_block_sum(&block) == 0;
 }
 
 unsigned header_mismatches(const std::uint8_t *bytes)
@@ -131,8 +133,7 @@ EdidSummary edid_summarise(const std::uint8_t *bytes, std::size_t length)
                      (static_cast<std::uint32_t>(bytes[15]) << 24);
     summary.has_name = tagged_text(bytes, edid_name_tag, summary.name);
     summary.has_serial_text = tagged_text(bytes, edid_serial_text_tag, summary.serial_text);
-    summary.sum_before_checksum = sum_of(bytes, static_cast<int>(block_length) - 1);
-    summary.checksum_ok = sum_of(bytes, static_cast<int>(block_length)) == 0;
+    summary.checksum_ok = sums_to_zero(bytes);
     summary.header_wrong = header_mismatches(bytes);
     summary.week = bytes[16];
     summary.year = 1990u + bytes[17];

@@ -28,7 +28,6 @@ struct EdidSummary {
     char name[14];              // its text up to the line feed, trailing blanks dropped
     bool checksum_ok;           // the 128 bytes add up to 0 modulo 256
     unsigned header_wrong;      // bit i set: byte i differs from the EDID header
-    unsigned sum_before_checksum; // bytes 0 to 126 added, modulo 256
     unsigned week;              // byte 16
     unsigned year;              // 1990 + byte 17
     unsigned version;           // byte 18
