@@ -17,8 +17,12 @@ int main(int argc, char **argv)
     console_begin_run();
     const ParsedCommandLine line = read_command_line(argc, argv);
     const int answered = ddcedid_answer_information(&line);
-    if (answered >= 0)
-        return finish(answered);
+    if (answered >= 0) {
+        // An edit holds a Ctrl-C while it saves its file, as a run does.
+        const int status = finish(answered);
+        console_release_interrupts();
+        return status;
+    }
     if (platform_begin(argc, argv) != 0)
         return 1;
     int status = ddcedid_run(&line);
