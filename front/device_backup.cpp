@@ -85,16 +85,16 @@ int check_backup_name(const RunOptions *options)
     return 0;
 }
 
-int save_new_edid_file(const char *name, const EdidBlocks *device, const char *what)
+int save_new_edid_file(const char *name, const EdidBlocks *blocks, const char *what)
 {
     // A Ctrl-C takes effect once the file is whole or gone, never between.
     console_hold_interrupts();
     char body[edid_text_capacity];
-    const int length = backup_is_binary(name) ? binary_body(device, body) : edid_text_body(device, body);
+    const int length = backup_is_binary(name) ? binary_body(blocks, body) : edid_text_body(blocks, body);
     if (platform_save_new_file(name, reinterpret_cast<const unsigned char *>(body),
                                static_cast<std::size_t>(length)) != 0)
         return 1;
-    if (backup_reads_back(name, device))
+    if (backup_reads_back(name, blocks))
         return 0;
     std::remove(name);
     std::printf("Error saving to filename %s - reading it back did not give %s, so "
