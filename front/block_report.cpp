@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "block_decode.h"
 
 namespace {
 
@@ -56,5 +57,7 @@ BlockComparison show_and_compare(const RunOptions *options, const EdidBlocks *de
         std::printf("\nEDID read from file:\n");
         print_entries(file);
     }
+    if (options->decode)
+        print_blocks_decode("file", file);
     return compare_blocks(device, file);
 }

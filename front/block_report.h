@@ -25,7 +25,7 @@ struct BlockComparison {
 // value; -1 never equals FFh.
 BlockComparison compare_blocks(const EdidBlocks *device, const EdidBlocks *file);
 
-// Prints the file's blocks unless quiet and compares all their entries
-// either way.
+// Prints the file's blocks unless quiet (with -d their decode, quiet or
+// not) and compares all their entries either way.
 BlockComparison show_and_compare(const RunOptions *options, const EdidBlocks *device,
                                  const EdidBlocks *file);

@@ -48,14 +48,18 @@ struct Flag {
 const Flag flags[] = {
     {"-q", &RunOptions::quiet},          {"-p", &RunOptions::patch},
     {"-e", &RunOptions::extension},      {"-l", &RunOptions::list},
+    {"-d", &RunOptions::decode},
     {"--force", &RunOptions::force},     {"--fast", &RunOptions::fast},
     {"--help", &RunOptions::help},       {"-?", &RunOptions::help},
     {"--version", &RunOptions::version},
 };
 
-// The options that take the next word as their value.
-const char *const value_options[] = {"-m", "-f", "-c", "-s"};
+// The options that take the next word as their value; --edit takes the next
+// two.
+const char *const value_options[] = {"-m", "-f", "-c", "-s", "--set", "--edit"};
 constexpr int value_option_count = sizeof value_options / sizeof value_options[0];
+constexpr int set_option = 4;
+constexpr int edit_option = 5;
 
 // The flag's field, or nullptr when the word is no flag.
 bool RunOptions::*flag_field(const char *word)
@@ -88,6 +92,7 @@ struct Problems {
     const char *unknown = nullptr;
     const char *bad_number = nullptr;
     const char *twice = nullptr;
+    bool too_many_sets = false;
     bool seen[value_option_count] = {};
 };
 
@@ -106,9 +111,21 @@ bool value_missing(int option, const char *value)
     return option != 0 && (value[0] == '\0' || value[0] == '-');
 }
 
-void set_value(int option, const char *value, RunOptions *options, Problems *problems)
+// --set may be given once for each field it changes: the one value option
+// that may be given more than once.
+void add_set(const char *value, RunOptions *options, Problems *problems)
 {
-    if (problems->seen[option])
+    if (options->set_count == max_sets) {
+        problems->too_many_sets = true;
+        return;
+    }
+    options->sets[options->set_count++] = value;
+}
+
+void set_value(int option, const char *const *values, RunOptions *options, Problems *problems)
+{
+    const char *value = values[0];
+    if (problems->seen[option] && option != set_option)
         note(&problems->twice, value_options[option]);
     problems->seen[option] = true;
     switch (option) {
@@ -118,7 +135,9 @@ void set_value(int option, const char *value, RunOptions *options, Problems *pro
         break;
     case 1: options->update = true; options->file_name = value; break;
     case 2: options->compare = true; options->file_name = value; break;
-    default: options->save_name = value; break;
+    case 3: options->save_name = value; break;
+    case set_option: add_set(value, options, problems); break;
+    default: options->edit_in = value; options->edit_out = values[1]; break;
     }
 }
 
@@ -140,8 +159,16 @@ CommandLineStatus first_problem(const Problems &problems, const RunOptions *opti
             return kind.status;
         }
     }
+    if (problems.too_many_sets)
+        return command_line_too_many_sets;
     if (int(options->update) + int(options->compare) + int(options->patch) > 1)
         return command_line_modes_conflict;
+    const bool edit = options->edit_in != nullptr;
+    if (edit && (options->update || options->compare || options->patch ||
+                 options->save_name != nullptr || options->list))
+        return command_line_edit_conflict;
+    if (!edit && options->set_count > 0)
+        return command_line_set_without_edit;
     return command_line_ok;
 }
 
@@ -183,13 +210,19 @@ CommandLineStatus parse_command_line(int argc, char **argv, RunOptions *options,
             note(&problems.unknown, word);
             continue;
         }
-        const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (value_missing(option, value)) {
+        const int needed = option == edit_option ? 2 : 1;
+        const char *values[2] = {nullptr, nullptr};
+        bool missing = false;
+        for (int k = 0; k < needed; ++k) {
+            values[k] = i + 1 + k < argc ? argv[i + 1 + k] : nullptr;
+            missing = missing || value_missing(option, values[k]);
+        }
+        if (missing) {
             note(&problems.missing, word);
             continue;
         }
-        ++i;
-        set_value(option, value, options, &problems);
+        i += needed;
+        set_value(option, values, options, &problems);
     }
     return first_problem(problems, options, problem);
 }
@@ -225,7 +258,10 @@ void print_command_line_problem(CommandLineStatus status, const char *problem)
     case command_line_ok:
         break;
     case command_line_missing_value:
-        std::printf("option %s needs a value\n", problem);
+        if (is(problem, "--edit"))
+            std::printf("option --edit needs two values: the EDID file to read and the new file to make\n");
+        else
+            std::printf("option %s needs a value\n", problem);
         break;
     case command_line_unknown_word:
         if (problem[0] == '-') {
@@ -243,6 +279,16 @@ void print_command_line_problem(CommandLineStatus status, const char *problem)
         break;
     case command_line_modes_conflict:
         std::printf("options -f, -c and -p are mutually exclusive: give only one\n");
+        break;
+    case command_line_too_many_sets:
+        std::printf("option --set given more than %d times\n", max_sets);
+        break;
+    case command_line_edit_conflict:
+        std::printf("option --edit makes a file and touches no display: give it without -f, -c, "
+                    "-p, -s and -l\n");
+        break;
+    case command_line_set_without_edit:
+        std::printf("option --set changes the file that --edit makes: give --edit IN OUT too\n");
         break;
     }
 }

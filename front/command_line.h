@@ -14,6 +14,9 @@ enum CommandLineStatus {
     command_line_bad_number = 3,      // "option -m needs a decimal number: %s": the text
     command_line_given_twice = 4,     // "option %s given twice": the option
     command_line_modes_conflict = 5,  // -f, -c and -p: more than one
+    command_line_too_many_sets = 6,   // "option --set given more than 16 times"
+    command_line_edit_conflict = 7,   // --edit with -f, -c, -p, -s or -l
+    command_line_set_without_edit = 8, // --set with no --edit
 };
 
 // The command line as the run takes it: the options, what is wrong with
@@ -31,8 +34,9 @@ ParsedCommandLine read_command_line(int argc, char **argv);
 // Fills options from the arguments after argv[0]. On a problem *problem is
 // the word the message names (the first of its kind in the line); the
 // options are still filled as far as the words allow (-q, --help, ...).
-// A value of -f, -c or -s that is missing, empty or begins with '-' is a
-// missing value: a forgotten name never takes the next option's word.
+// A value of -f, -c, -s, --set or either of --edit's two that is missing,
+// empty or begins with '-' is a missing value: a forgotten name never takes
+// the next option's word.
 CommandLineStatus parse_command_line(int argc, char **argv, RunOptions *options,
                                      const char **problem);
 

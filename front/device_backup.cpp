@@ -44,16 +44,23 @@ bool backup_reads_back(const char *name, const EdidBlocks *device)
     return true;
 }
 
-int check_backup_name(const RunOptions *options)
+int check_new_edid_name(const char *name, const char *option)
 {
-    const char *name = options->save_name;
     if (platform_check_new_name(name) != 0)
         return 1;
     if (platform_name_taken(name)) {
-        std::printf("Error saving to filename %s - it exists already, and -s never replaces a file\n",
-                    name);
+        std::printf("Error saving to filename %s - it exists already, and %s never replaces a file\n",
+                    name, option);
         return 1;
     }
+    return 0;
+}
+
+int check_backup_name(const RunOptions *options)
+{
+    const char *name = options->save_name;
+    if (check_new_edid_name(name, "-s") != 0)
+        return 1;
     // The mode would read back the backup just made and find it matches.
     if ((options->update || options->compare) && platform_same_file(name, options->file_name)) {
         std::printf("Error saving to filename %s - it is the file that %s reads\n", name,
@@ -63,19 +70,24 @@ int check_backup_name(const RunOptions *options)
     return 0;
 }
 
-int save_device_backup(const char *name, const EdidBlocks *device)
+int save_new_edid_file(const char *name, const EdidBlocks *blocks, const char *what)
 {
     // A Ctrl-C takes effect once the file is whole or gone, never between.
     console_hold_interrupts();
     char body[edid_text_capacity];
-    const int length = edid_name_is_binary(name) ? binary_body(device, body) : edid_text_body(device, body);
+    const int length = edid_name_is_binary(name) ? binary_body(blocks, body) : edid_text_body(blocks, body);
     if (platform_save_new_file(name, reinterpret_cast<const unsigned char *>(body),
                                static_cast<std::size_t>(length)) != 0)
         return 1;
-    if (backup_reads_back(name, device))
+    if (backup_reads_back(name, blocks))
         return 0;
     std::remove(name);
-    std::printf("Error saving to filename %s - reading it back did not give the blocks read, so "
-                "it was removed\n", name);
+    std::printf("Error saving to filename %s - reading it back did not give %s, so "
+                "it was removed\n", name, what);
     return 1;
+}
+
+int save_device_backup(const char *name, const EdidBlocks *device)
+{
+    return save_new_edid_file(name, device, "the blocks read");
 }

@@ -12,6 +12,11 @@
 // after them.
 bool backup_reads_back(const char *name, const EdidBlocks *device);
 
+// Whether a new EDID file may be made at the name: one the system would
+// create as it stands, and nothing there yet. Prints why not ("... and
+// <option> never replaces a file") and returns 1.
+int check_new_edid_name(const char *name, const char *option);
+
 // Whether the -s name is free for the backup and is not the file that -f or
 // -c reads; prints why not and returns 1. Made before anything touches the
 // display.
@@ -22,3 +27,8 @@ int check_backup_name(const RunOptions *options);
 // does not give back the blocks (a full disk, a device) is removed. Interrupts
 // are held from here to the end of the run. Returns 0, or 1 after one line.
 int save_device_backup(const char *name, const EdidBlocks *device);
+
+// The same for any blocks: saved to a new file as text or (.bin) bytes, read
+// back, and removed with "... did not give <what>" when they do not come
+// back.
+int save_new_edid_file(const char *name, const EdidBlocks *blocks, const char *what);

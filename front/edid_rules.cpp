@@ -21,6 +21,13 @@ unsigned edid_block_sum(const EdidBlock *block)
     return sum & 0xFFu;
 }
 
+unsigned edid_checksum_byte(const EdidBlock *block)
+{
+    const unsigned last = static_cast<unsigned>(block->entries[edid_block_length - 1]) & 0xFFu;
+    const unsigned before_last = (edid_block_sum(block) - last) & 0xFFu;
+    return (0x100u - before_last) & 0xFFu;
+}
+
 int edid_count_announced_blocks(std::int32_t byte_126, const char *what, const char *name,
                                 EdidBlocks *blocks)
 {

@@ -12,6 +12,10 @@ bool edid_holds_header(const EdidBlock *block);
 // low 8 bits): 0 when the block's checksum holds.
 unsigned edid_block_sum(const EdidBlock *block);
 
+// The byte 127 that makes the block's checksum hold: 00h minus bytes 0 to
+// 126, modulo 256.
+unsigned edid_checksum_byte(const EdidBlock *block);
+
 // Sets blocks->count from byte 126 of the base block for -e: 1 for no
 // extension block, 2 for one. More than one needs the E-DDC segment pointer:
 // "Error reading <what><name> - byte 126 is ..." is printed and 1 returned.

@@ -2,17 +2,12 @@
 
 #include <cstdio>
 
+#include "edid_commands.h"
 #include "edid_rules.h"
 
 namespace {
 
 constexpr std::size_t block_length = 128;
-constexpr std::size_t first_descriptor = 54;
-constexpr std::size_t descriptor_length = 18;
-constexpr int descriptor_count = 4;
-constexpr std::uint8_t monitor_name_tag = 0xFC;
-constexpr std::size_t descriptor_text_offset = 5;
-constexpr std::size_t descriptor_text_length = 13;
 
 char id_letter(unsigned code)
 {
@@ -21,20 +16,13 @@ char id_letter(unsigned code)
     return static_cast<char>('A' + code - 1);
 }
 
-// A display descriptor starts with a zero pixel clock (bytes 0 and 1), where
-// a detailed timing descriptor has a nonzero one; byte 3 is its tag.
-bool is_display_descriptor(const std::uint8_t *d, std::uint8_t tag)
-{
-    return d[0] == 0 && d[1] == 0 && d[3] == tag;
-}
-
 // The descriptor text: up to the line feed, trailing blanks dropped, and any
 // byte a terminal would not show as one character replaced by '?'.
-void descriptor_text(const std::uint8_t *d, char text[descriptor_text_length + 1])
+void descriptor_text(const std::uint8_t *d, char text[edid_descriptor_text_length + 1])
 {
-    std::size_t length = 0;
-    for (std::size_t i = 0; i < descriptor_text_length; ++i) {
-        const std::uint8_t c = d[descriptor_text_offset + i];
+    int length = 0;
+    for (int i = 0; i < edid_descriptor_text_length; ++i) {
+        const std::uint8_t c = d[edid_descriptor_text_offset + i];
         if (c == 0x0A)
             break;
         text[length++] = (c >= 0x20 && c <= 0x7E) ? static_cast<char>(c) : '?';
@@ -44,6 +32,17 @@ void descriptor_text(const std::uint8_t *d, char text[descriptor_text_length + 1
     text[length] = '\0';
 }
 
+// The text of the first descriptor with the tag; false when there is none.
+bool tagged_text(const std::uint8_t *bytes, std::uint8_t tag, char text[edid_descriptor_text_length + 1])
+{
+    const int index = edid_find_descriptor(bytes, tag);
+    if (index < 0)
+        return false;
+    descriptor_text(bytes + edid_first_descriptor + index * edid_descriptor_length, text);
+    return true;
+}
+
+// The checksum rule of edid_rules, on the bytes.
 bool sums_to_zero(const std::uint8_t *bytes)
 {
     EdidBlock block;
@@ -52,7 +51,64 @@ bool sums_to_zero(const std::uint8_t *bytes)
     return edid_block_sum(&block) == 0;
 }
 
+unsigned header_mismatches(const std::uint8_t *bytes)
+{
+    unsigned wrong = 0;
+    for (int i = 0; i < edid_header_length; ++i) {
+        if (bytes[i] != static_cast<std::uint8_t>(edid_header[i]))
+            wrong |= 1u << i;
+    }
+    return wrong;
+}
+
+// Active pixels and lines with their blanking: 8 low bits in one byte, 4
+// high bits in a nibble of a shared byte.
+unsigned twelve_bits(std::uint8_t low, std::uint8_t shared, bool high_nibble)
+{
+    const unsigned nibble = high_nibble ? shared >> 4 : shared & 0x0Fu;
+    return low | (nibble << 8);
+}
+
+EdidTiming first_timing(const std::uint8_t *bytes)
+{
+    const std::uint8_t *d = bytes + edid_first_descriptor;
+    EdidTiming timing{false, 0, 0, 0, 0, false};
+    timing.clock_10khz = static_cast<std::uint32_t>(d[0] | (d[1] << 8));
+    if (timing.clock_10khz == 0)
+        return timing;
+    timing.present = true;
+    timing.width = twelve_bits(d[2], d[4], true);
+    timing.height = twelve_bits(d[5], d[7], true);
+    const std::uint32_t h_total = timing.width + twelve_bits(d[3], d[4], false);
+    const std::uint32_t v_total = timing.height + twelve_bits(d[6], d[7], false);
+    timing.interlaced = (d[17] & 0x80u) != 0;
+    // An interlaced timing gives the lines of one field, and a field lasts
+    // half a line longer: the rate is the field rate, the height the frame's.
+    const std::uint32_t half_lines = timing.interlaced ? 2 * v_total + 1 : 2 * v_total;
+    const std::uint32_t halves = h_total * half_lines;
+    if (timing.interlaced)
+        timing.height *= 2;
+    // The clock in hertz counts half lines twice: 2 * 10000 * clock / halves.
+    if (halves != 0)
+        timing.refresh_hz = static_cast<unsigned>((timing.clock_10khz * 20000u + halves / 2) / halves);
+    return timing;
+}
+
 } // namespace
+
+bool edid_is_display_descriptor(const std::uint8_t *d, std::uint8_t tag)
+{
+    return d[0] == 0 && d[1] == 0 && d[3] == tag;
+}
+
+int edid_find_descriptor(const std::uint8_t *bytes, std::uint8_t tag)
+{
+    for (int i = 0; i < edid_descriptor_count; ++i) {
+        if (edid_is_display_descriptor(bytes + edid_first_descriptor + i * edid_descriptor_length, tag))
+            return i;
+    }
+    return -1;
+}
 
 void edid_manufacturer_id(std::uint8_t high, std::uint8_t low, char letters[4])
 {
@@ -65,7 +121,8 @@ void edid_manufacturer_id(std::uint8_t high, std::uint8_t low, char letters[4])
 
 EdidSummary edid_summarise(const std::uint8_t *bytes, std::size_t length)
 {
-    EdidSummary summary{false, "???", 0, 0, false, "", false};
+    EdidSummary summary{};
+    summary.manufacturer[0] = summary.manufacturer[1] = summary.manufacturer[2] = '?';
     if (length < block_length)
         return summary;
     summary.complete = true;
@@ -74,14 +131,18 @@ EdidSummary edid_summarise(const std::uint8_t *bytes, std::size_t length)
     summary.serial = static_cast<std::uint32_t>(bytes[12]) | (static_cast<std::uint32_t>(bytes[13]) << 8) |
                      (static_cast<std::uint32_t>(bytes[14]) << 16) |
                      (static_cast<std::uint32_t>(bytes[15]) << 24);
-    for (int i = 0; i < descriptor_count && !summary.has_name; ++i) {
-        const std::uint8_t *d = bytes + first_descriptor + static_cast<std::size_t>(i) * descriptor_length;
-        if (is_display_descriptor(d, monitor_name_tag)) {
-            summary.has_name = true;
-            descriptor_text(d, summary.name);
-        }
-    }
+    summary.has_name = tagged_text(bytes, edid_name_tag, summary.name);
+    summary.has_serial_text = tagged_text(bytes, edid_serial_text_tag, summary.serial_text);
     summary.checksum_ok = sums_to_zero(bytes);
+    summary.header_wrong = header_mismatches(bytes);
+    summary.week = bytes[16];
+    summary.year = 1990u + bytes[17];
+    summary.version = bytes[18];
+    summary.revision = bytes[19];
+    summary.width_cm = bytes[21];
+    summary.height_cm = bytes[22];
+    summary.timing = first_timing(bytes);
+    summary.extension_count = bytes[126];
     return summary;
 }
 

@@ -17,8 +17,12 @@ int main(int argc, char **argv)
     console_begin_run();
     const ParsedCommandLine line = read_command_line(argc, argv);
     const int answered = ddcedid_answer_information(&line);
-    if (answered >= 0)
-        return finish(answered);
+    if (answered >= 0) {
+        // An edit holds a Ctrl-C while it saves its file, as a run does.
+        const int status = finish(answered);
+        console_release_interrupts();
+        return status;
+    }
     // A refused command line is refused before the backend even starts: no
     // display description is read, no call log or trace made.
     if (line.status != command_line_ok)

@@ -1,5 +1,7 @@
 #include <cstdio>
 
+#include "block_decode.h"
+#include "block_differences.h"
 #include "block_report.h"
 #include "console.h"
 #include "device_blocks.h"
@@ -113,30 +115,42 @@ int run_update_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *f
     wait_ms(50);
     if (compare_blocks(device, file).mismatch) {
         print_read_back_difference(&before, device, file);
+        // What the display still holds other than the file.
+        if (options->decode)
+            print_differences(device, file);
         return 1;
     }
     std::printf("Update successful\n");
+    // The bytes the update changed.
+    if (options->decode)
+        print_differences(&before, file);
     return 0;
 }
 
 // The header is read back: a display that protects its EEPROM acknowledges
 // every byte and keeps the old ones.
-int run_patch_mode(EdidBlock *device)
+// With -d the block read back is judged: a header restored leaves a
+// checksum that may not hold yet.
+int run_patch_mode(const RunOptions *options, EdidBlock *device)
 {
     console_hold_interrupts();
     const int status = edid_patch_command(show_header_progress);
     console_clear_progress();
-    if (status == 0) {
-        if (edid_read_command(device) != 0) {
-            print_read_failure();
-            return 1;
-        }
-        wait_ms(50);
-        if (edid_holds_header(device))
-            return 0;
+    if (status != 0) {
+        std::printf("failure while performing patch edid command\n");
+        return 1;
     }
-    std::printf("failure while performing patch edid command\n");
-    return 1;
+    if (edid_read_command(device) != 0) {
+        print_read_failure();
+        return 1;
+    }
+    wait_ms(50);
+    const bool patched = edid_holds_header(device);
+    if (!patched)
+        std::printf("failure while performing patch edid command\n");
+    if (options->decode)
+        print_block_verdict("read back", 0, device);
+    return patched ? 0 : 1;
 }
 
 int run_compare_mode(const RunOptions *options, const EdidBlocks *device, EdidBlocks *file)
@@ -149,5 +163,7 @@ int run_compare_mode(const RunOptions *options, const EdidBlocks *device, EdidBl
         return 0;
     }
     std::printf("Device - file mismatch ERROR at index %li\n", comparison.first_mismatch);
+    if (options->decode)
+        print_differences(device, file);
     return 1;
 }

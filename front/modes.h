@@ -9,4 +9,4 @@
 
 int run_compare_mode(const RunOptions *options, const EdidBlocks *device, EdidBlocks *file);
 int run_update_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *file);
-int run_patch_mode(EdidBlock *device);
+int run_patch_mode(const RunOptions *options, EdidBlock *device);

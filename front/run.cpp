@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "block_decode.h"
 #include "block_report.h"
 #include "command_line.h"
 #include "device_backup.h"
 #include "device_blocks.h"
+#include "edid_edit.h"
 #include "file_block.h"
 #include "modes.h"
 #include "output_list.h"
@@ -26,7 +28,7 @@ int run_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *file)
     if (options->compare)
         return run_compare_mode(options, device, file);
     if (options->patch)
-        return run_patch_mode(&device->block[0]);
+        return run_patch_mode(options, &device->block[0]);
     std::printf("no input file specified - no update check performed\n");
     return 0;
 }
@@ -44,6 +46,16 @@ int load_file_first(const RunOptions *options, EdidBlocks *file)
     return 0;
 }
 
+// A word the program does not take would leave the run doing something
+// else than the user meant: nothing is touched.
+int refuse_command_line(const ParsedCommandLine *line)
+{
+    if (!line->options.quiet)
+        print_usage();
+    print_command_line_problem(line->status, line->problem);
+    return 1;
+}
+
 } // namespace
 
 int ddcedid_answer_information(const ParsedCommandLine *line)
@@ -56,6 +68,10 @@ int ddcedid_answer_information(const ParsedCommandLine *line)
         std::printf("%s %s\n", line->program, DDCEDID_VERSION);
         return 0;
     }
+    // An edit makes a file from a file: no display is looked at, not even
+    // to refuse its command line.
+    if (line->options.edit_in != nullptr)
+        return line->status == command_line_ok ? run_edit(&line->options) : refuse_command_line(line);
     return -1;
 }
 
@@ -64,14 +80,10 @@ int ddcedid_run(const ParsedCommandLine *line)
     const RunOptions &options = line->options;
     if (options.list && line->status == command_line_ok)
         return list_outputs();
+    if (line->status != command_line_ok)
+        return refuse_command_line(line);
     if (!options.quiet)
         print_usage();
-    // A word the program does not take would leave the run doing something
-    // else than the user meant: nothing is touched.
-    if (line->status != command_line_ok) {
-        print_command_line_problem(line->status, line->problem);
-        return 1;
-    }
     // Nothing is read from a display whose backup could not be kept.
     if (options.save_name != nullptr && check_backup_name(&options) != 0)
         return 1;
@@ -93,6 +105,8 @@ int ddcedid_run(const ParsedCommandLine *line)
         return 1;
     wait_ms(50);
     show_device_blocks(&options, &device);
+    if (options.decode)
+        print_blocks_decode("device", &device);
     if (options.save_name != nullptr && save_device_backup(options.save_name, &device) != 0)
         return 1;
     if (run_mode(&options, &device, &file) != 0)

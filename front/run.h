@@ -2,8 +2,9 @@
 
 #include "command_line.h"
 
-// --help and --version, answered without touching any display. Returns the
-// exit status, or -1 when the command line asks for neither.
+// --help, --version and --edit (a new EDID file made from another),
+// answered without touching any display. Returns the exit status, or -1
+// when the command line asks for none of them.
 int ddcedid_answer_information(const ParsedCommandLine *line);
 
 // The whole run of a parsed command line: usage text, refusal of a bad line,

@@ -27,12 +27,16 @@ void print_help(const char *program)
         "  -s FILE     first save what was read to the new file FILE (.bin: as bytes)",
         "  -e          take the extension block at 80h too, as byte 126 announces",
         "  -l          list the outputs and the EDID each holds, touching no display",
+        "  -d          judge and decode each block shown; -c and -f list every byte that differs",
+        "  --edit IN OUT  make the new EDID file OUT from IN with checksums recomputed, touching no display",
+        "  --set FIELD=VALUE  with --edit, change header, serial, serial-text, name, vendor, product, week, year or extensions",
         "  --force     write a file whose header or checksum is wrong",
         "  --fast      skip the waits that only pace the lines, where the adapter allows",
         "  --help, -?  print this help",
         "  --version   print the version",
     };
-    std::printf("usage: %s [-q] [-m N] [-s FILE] [-e] [--fast] [-f FILE | -c FILE | -p]\n", program);
+    std::printf("usage: %s [-q] [-d] [-m N] [-s FILE] [-e] [--fast] [-f FILE | -c FILE | -p]\n", program);
+    std::printf("       %s [-d] --edit IN OUT [--set FIELD=VALUE]...\n", program);
     std::printf("       %s -l | --help | --version\n", program);
     std::printf("Reads the EDID block of a display's EEPROM, checks it and writes it.\n");
     std::printf("Only one of -f, -c and -p may be given.\n");

@@ -34,6 +34,16 @@ const std::vector<RefusedCommandLine> &refused_command_lines()
         {{"-m", "x", "-y"}, "unknown option -y\n"},
         {{"-m", "x", "-m", "1"}, "option -m needs a decimal number: x\n"},
         {{"-f", "GOOD.TXT", "-f", "OTHER.TXT", "-p"}, "option -f given twice\n"},
+        // A new file from a file: two names, no display mode beside it.
+        {{"--edit", "GOOD.TXT"}, "option --edit needs two values: the EDID file to read and the new file to make\n"},
+        {{"--edit", "GOOD.TXT", "-c", "OTHER.TXT"}, "option --edit needs two values: the EDID file to read and the new file to make\n"},
+        {{"--edit", "GOOD.TXT", "NEW.TXT", "-f", "OTHER.TXT"},
+         "option --edit makes a file and touches no display: give it without -f, -c, -p, -s and -l\n"},
+        {{"-s", "BACKUP.TXT", "--edit", "GOOD.TXT", "NEW.TXT"},
+         "option --edit makes a file and touches no display: give it without -f, -c, -p, -s and -l\n"},
+        {{"--set", "serial=1", "-c", "GOOD.TXT"}, "option --set changes the file that --edit makes: give --edit IN OUT too\n"},
+        {{"--edit", "GOOD.TXT", "NEW.TXT", "--set"}, "option --set needs a value\n"},
+        {{"-D", "-c", "GOOD.TXT"}, "unknown option -D\noptions are lower case: -d\n"},
     };
     return table;
 }

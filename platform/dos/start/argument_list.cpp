@@ -16,7 +16,7 @@ namespace {
 // text from 81h, ended by CR.
 constexpr unsigned command_tail_at = 0x80;
 constexpr unsigned command_tail_most = 127;
-constexpr unsigned response_file_most = 4096;
+constexpr unsigned response_file_most = 2048;
 
 constexpr int end_of_text = 0x1A;
 

@@ -3,7 +3,7 @@
 #pragma once
 
 constexpr int most_arguments = 128;
-constexpr unsigned argument_text_size = 6144;
+constexpr unsigned argument_text_size = 3072;
 
 struct ArgumentList {
     int count;

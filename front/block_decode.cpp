@@ -1,0 +1,165 @@
+#include "block_decode.h"
+
+#include <cstdio>
+
+#include "edid_rules.h"
+#include "edid_summary.h"
+
+namespace {
+
+void print_checksum(const EdidBlock *block)
+{
+    const unsigned wanted = edid_checksum_byte(block);
+    if (edid_block_sum(block) == 0)
+        std::printf("  checksum ok\n");
+    else
+        std::printf("  checksum bad: bytes 0 to 126 add up to %02Xh, byte 127 should be %02Xh\n",
+                    (0x100u - wanted) & 0xFFu, wanted);
+}
+
+// "header ok", or the bytes of 0 to 7 that are not the header's.
+void print_header(unsigned wrong)
+{
+    if (wrong == 0) {
+        std::printf("  header ok\n");
+        return;
+    }
+    int count = 0;
+    for (int i = 0; i < 8; ++i)
+        count += (wrong >> i) & 1u;
+    std::printf("  header bad: %s", count == 1 ? "byte" : "bytes");
+    const char *separator = " ";
+    for (int i = 0; i < 8; ++i) {
+        if ((wrong >> i) & 1u) {
+            std::printf("%s%d", separator, i);
+            separator = ", ";
+        }
+    }
+    std::printf(" wrong\n");
+}
+
+void print_made(const EdidSummary &s)
+{
+    if (s.week == 0)
+        std::printf("  made in %u\n", s.year);
+    else if (s.week == 0xFF)
+        std::printf("  model year %u\n", s.year);
+    else
+        std::printf("  made in week %u of %u\n", s.week, s.year);
+}
+
+void print_text(const char *label, bool present, const char *text)
+{
+    if (present)
+        std::printf("  %s \"%s\"\n", label, text);
+    else
+        std::printf("  no %s\n", label);
+}
+
+// Pixel clocks in 10 kHz units, printed as MHz with two decimals.
+void print_timing(const EdidTiming &t)
+{
+    if (!t.present) {
+        std::printf("  no preferred timing\n");
+        return;
+    }
+    std::printf("  preferred timing %ux%u%s at %u Hz, %lu.%02lu MHz\n", t.width, t.height,
+                t.interlaced ? " interlaced" : "", t.refresh_hz,
+                static_cast<unsigned long>(t.clock_10khz / 100u),
+                static_cast<unsigned long>(t.clock_10khz % 100u));
+}
+
+// The tag of an extension block, as its first byte says.
+void print_extension_kind(const std::uint8_t (&bytes)[edid_block_length])
+{
+    switch (bytes[0]) {
+    case 0x02: std::printf("CTA-861 revision %u", bytes[1]); break;
+    case 0x10: std::printf("video timing block"); break;
+    case 0x70: std::printf("DisplayID"); break;
+    case 0xF0: std::printf("block map"); break;
+    case 0xFF: std::printf("manufacturer's block"); break;
+    default: std::printf("tag %02Xh", bytes[0]); break;
+    }
+}
+
+void print_extensions(const EdidSummary &s, const EdidBlocks *blocks)
+{
+    std::printf("  extension blocks %u", s.extension_count);
+    if (s.extension_count == 0) {
+        std::printf("\n");
+        return;
+    }
+    if (blocks->count < 2) {
+        std::printf(" (not read)\n");
+        return;
+    }
+    std::uint8_t bytes[edid_block_length];
+    edid_block_bytes(&blocks->block[1], bytes);
+    std::printf(": ");
+    print_extension_kind(bytes);
+    std::printf(s.extension_count > 1 ? " and more not read\n" : "\n");
+}
+
+void print_base_decode(const EdidBlocks *blocks)
+{
+    std::uint8_t bytes[edid_block_length];
+    edid_block_bytes(&blocks->block[0], bytes);
+    const EdidSummary s = edid_summarise(bytes, edid_block_length);
+    print_header(s.header_wrong);
+    print_checksum(&blocks->block[0]);
+    std::printf("  EDID version %u.%u\n", s.version, s.revision);
+    std::printf("  manufacturer %s\n", s.manufacturer);
+    std::printf("  product code %u\n", static_cast<unsigned>(s.product));
+    std::printf("  serial number %lu\n", static_cast<unsigned long>(s.serial));
+    print_made(s);
+    print_text("monitor name", s.has_name, s.name);
+    print_text("serial text", s.has_serial_text, s.serial_text);
+    if (s.width_cm != 0 && s.height_cm != 0)
+        std::printf("  screen size %u cm x %u cm\n", s.width_cm, s.height_cm);
+    else
+        std::printf("  screen size not given\n");
+    print_timing(s.timing);
+    print_extensions(s, blocks);
+}
+
+void print_extension_decode(const EdidBlock *block)
+{
+    std::uint8_t bytes[edid_block_length];
+    edid_block_bytes(block, bytes);
+    std::printf("  ");
+    print_extension_kind(bytes);
+    std::printf("\n");
+    print_checksum(block);
+}
+
+} // namespace
+
+void edid_block_bytes(const EdidBlock *block, std::uint8_t (&bytes)[edid_block_length])
+{
+    for (int i = 0; i < edid_block_length; ++i)
+        bytes[i] = static_cast<std::uint8_t>(block->entries[i] & 0xFF);
+}
+
+void print_block_verdict(const char *what, int index, const EdidBlock *block)
+{
+    const bool header_bad = index == 0 && !edid_holds_header(block);
+    const bool checksum_bad = edid_block_sum(block) != 0;
+    std::printf("%s block %d: ", what, index);
+    if (!header_bad && !checksum_bad)
+        std::printf("good\n");
+    else if (header_bad && checksum_bad)
+        std::printf("damaged (header, checksum)\n");
+    else
+        std::printf("damaged (%s)\n", header_bad ? "header" : "checksum");
+}
+
+void print_blocks_decode(const char *what, const EdidBlocks *blocks)
+{
+    for (int k = 0; k < blocks->count; ++k) {
+        print_block_verdict(what, k, &blocks->block[k]);
+        if (k == 0)
+            print_base_decode(blocks);
+        else
+            print_extension_decode(&blocks->block[k]);
+    }
+}

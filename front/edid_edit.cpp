@@ -1,0 +1,101 @@
+#include "edid_edit.h"
+
+#include <cstdio>
+
+#include "block_decode.h"
+#include "block_differences.h"
+#include "device_backup.h"
+#include "edid_rules.h"
+#include "edit_fields.h"
+#include "file_block.h"
+
+namespace {
+
+// Every --set word read, no field twice. Returns 0, or 1 after a line.
+int read_changes(const RunOptions *options, EditChange (&changes)[max_sets])
+{
+    bool seen[edit_field_count] = {};
+    for (int i = 0; i < options->set_count; ++i) {
+        if (parse_edit_change(options->sets[i], &changes[i]) != 0)
+            return 1;
+        if (seen[changes[i].field]) {
+            std::printf("Error in --set %s - the field is set twice\n", options->sets[i]);
+            return 1;
+        }
+        seen[changes[i].field] = true;
+    }
+    return 0;
+}
+
+bool drops_extensions(const EditChange (&changes)[max_sets], int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (changes[i].field == edit_extensions)
+            return true;
+    }
+    return false;
+}
+
+// IN as -c reads a file, with the extension block its byte 126 announces,
+// unless the edit drops it.
+int load_input(const RunOptions *options, bool base_only, EdidBlocks *blocks)
+{
+    RunOptions reading{};
+    reading.file_name = options->edit_in;
+    reading.extension = !base_only;
+    return load_file_blocks(&reading, blocks);
+}
+
+void recompute_checksums(EdidBlocks *blocks)
+{
+    for (int k = 0; k < blocks->count; ++k)
+        blocks->block[k].entries[edid_block_length - 1] =
+            static_cast<std::int32_t>(edid_checksum_byte(&blocks->block[k]));
+}
+
+void print_outcome(const RunOptions *options, const EdidBlocks *before, const EdidBlocks *after,
+                   bool dropped)
+{
+    const int changed = print_changes(before, after);
+    if (dropped)
+        std::printf("the extension block was dropped: %s holds the base block alone\n", options->edit_out);
+    if (options->set_count == 0) {
+        if (changed == 0)
+            std::printf("no byte changed: the checksums held\n");
+        else
+            std::printf("only the checksum was recomputed: a checksum fixed this way blesses whatever "
+                        "byte was damaged, so check the other bytes (-d) before writing the file\n");
+    }
+    if (options->decode) {
+        print_blocks_decode(options->edit_out, after);
+        return;
+    }
+    for (int k = 0; k < after->count; ++k)
+        print_block_verdict(options->edit_out, k, &after->block[k]);
+}
+
+} // namespace
+
+int run_edit(const RunOptions *options)
+{
+    EditChange changes[max_sets];
+    if (read_changes(options, changes) != 0)
+        return 1;
+    if (check_new_edid_name(options->edit_out, "--edit") != 0)
+        return 1;
+    EdidBlocks before{};
+    if (load_input(options, drops_extensions(changes, options->set_count), &before) != 0)
+        return 1;
+    EdidBlocks after = before;
+    for (int i = 0; i < options->set_count; ++i) {
+        if (apply_edit_change(&changes[i], &after) != 0)
+            return 1;
+    }
+    recompute_checksums(&after);
+    if (save_new_edid_file(options->edit_out, &after, "the blocks made") != 0)
+        return 1;
+    const bool dropped = drops_extensions(changes, options->set_count) &&
+                         before.block[0].entries[edid_extension_count_index] != 0;
+    print_outcome(options, &before, &after, dropped);
+    return 0;
+}

@@ -1,0 +1,11 @@
+// --edit IN OUT [--set FIELD=VALUE]...: a new EDID file made from another
+// (text or binary, a damaged block allowed) without touching any display.
+// The named fields are changed, each block's checksum recomputed, OUT saved
+// as -s saves (never replacing a file; text, or bytes for .bin), and each
+// byte that changed is listed with OUT's verdict.
+#pragma once
+
+#include "run_options.h"
+
+// Returns 0, or 1 after saying why; a refusal writes nothing.
+int run_edit(const RunOptions *options);
