@@ -1,5 +1,7 @@
 #include "dos_session.h"
 
+#include "scratch_dir.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -36,10 +38,9 @@ std::string from_dos_text(const std::string &text, bool *all_crlf)
 
 DosSession::DosSession()
 {
-    char name[] = "/tmp/ddcedid_dos_XXXXXX";
-    if (mkdtemp(name) == nullptr)
+    dir_ = make_scratch_dir("dos");
+    if (dir_.empty())
         std::abort();
-    dir_ = name;
     for (const char *program : {"DDCEDID.COM", "VDISPLAY.COM"})
         fs::copy_file(fs::path(DDCEDID_DOS_DIR) / program, fs::path(dir_) / program);
 }

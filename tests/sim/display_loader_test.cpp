@@ -9,6 +9,7 @@
 #include "display_loader.h"
 #include "eeprom_text.h"
 #include "platform.h"
+#include "scratch_dir.h"
 #include "virtual_display.h"
 
 namespace {
@@ -226,15 +227,14 @@ protected:
         return err;
     }
 
-    static std::string write_temp(const std::string &text)
+    // The file and the lock beside it stay in the test's scratch folder.
+    std::string write_temp(const std::string &name, const std::string &text) const
     {
-        char name[] = "/tmp/ddcedid_display_XXXXXX";
-        const int fd = mkstemp(name);
-        EXPECT_GE(fd, 0);
-        EXPECT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-        close(fd);
-        return name;
+        scratch_.write(name, text);
+        return scratch_.file(name);
     }
+
+    ScratchDir scratch_{"display"};
 };
 
 TEST_F(PlatformBegin, ABadFileGivesOneLineNamingTheFileAndTheFault)
@@ -242,14 +242,12 @@ TEST_F(PlatformBegin, ABadFileGivesOneLineNamingTheFileAndTheFault)
     EXPECT_EQ(begin_fails_with("/nonexistent/display.json"),
               "ddcedid-sim: display file /nonexistent/display.json: cannot read it: No such file or directory\n");
     EXPECT_EQ(begin_fails_with("/tmp"), "ddcedid-sim: display file /tmp: cannot read it: Is a directory\n");
-    const std::string bad_port = write_temp(R"({"outputs": [{"port": "one"}]})");
+    const std::string bad_port = write_temp("bad_port.json", R"({"outputs": [{"port": "one"}]})");
     EXPECT_EQ(begin_fails_with(bad_port),
               "ddcedid-sim: display file " + bad_port + ": outputs[0].port: must be an integer from 0 to 65535\n");
-    const std::string bad_log = write_temp(R"({"call_log": "/nonexistent/calls.txt"})");
+    const std::string bad_log = write_temp("bad_log.json", R"({"call_log": "/nonexistent/calls.txt"})");
     EXPECT_EQ(begin_fails_with(bad_log), "ddcedid-sim: display file " + bad_log +
                                              ": call_log: cannot write /nonexistent/calls.txt: No such file or directory\n");
-    std::remove(bad_port.c_str());
-    std::remove(bad_log.c_str());
 }
 
 TEST_F(PlatformBegin, NoVariableOrAnEmptyOneGivesTheBuiltInDisplay)
