@@ -14,7 +14,11 @@ endfunction()
 # ddcedid_skipped_test(NAME REASON [LABEL...]): a test that only says why
 # the real one cannot run here.
 function(ddcedid_skipped_test name reason)
-  add_test(NAME ${name} COMMAND sh -c "echo \"skipped: $1\"; exit ${DDCEDID_SKIP_CODE}" sh "${reason}")
+  set(said "skipped")
+  if(DDCEDID_STRICT_TESTS)
+    set(said "cannot run, and DDCEDID_STRICT_TESTS wants every test")
+  endif()
+  add_test(NAME ${name} COMMAND sh -c "echo \"${said}: $1\"; exit ${DDCEDID_SKIP_CODE}" sh "${reason}")
   ddcedid_may_skip(${name})
   if(ARGN)
     set_tests_properties(${name} PROPERTIES LABELS "${ARGN}")
