@@ -46,8 +46,11 @@ if [[ $lintian == NONE ]]; then
   [[ $strictness != STRICT ]] || fail "lintian is not installed (Debian: lintian)"
   echo "lintian not installed (Debian: lintian): the package was not checked with it"
 else
-  # Errors and warnings fail; what lintian only mentions is shown.
-  "$lintian" --fail-on error,warning --display-info "$deb" || fail "lintian found errors or warnings"
+  # Errors and warnings fail; what lintian only mentions is shown. Its
+  # temporary files go to the work folder, which is removed with the rest.
+  mkdir -p "$work/tmp"
+  TMPDIR=$work/tmp "$lintian" --fail-on error,warning --display-info "$deb" ||
+    fail "lintian found errors or warnings"
   echo "lintian: no errors or warnings"
 fi
 
@@ -67,3 +70,4 @@ output=$(env -u DDCEDID_DISPLAY "$root/usr/bin/ddcedid-sim" -q) || fail "the ins
 [[ $output == "no input file specified - no update check performed" ]] ||
   fail "the installed ddcedid-sim -q printed: $output"
 echo "installed ddcedid-sim -q: $output"
+rm -rf "$work"
