@@ -2,6 +2,15 @@
 # operand-size prefixes, run in x86 real mode on a 386 or later), linked by
 # ld.lld into an ELF image placed at 100h, from which objcopy cuts the .COM
 # file. Freestanding: the C runtime is platform/dos/libc.
+#
+# The host's flags are not for this target: the environment's CFLAGS,
+# CXXFLAGS, CPPFLAGS and LDFLAGS (a distribution's hardening, say, which
+# needs a C runtime this build does not have) are dropped before CMake reads
+# them, here and in every check it compiles.
+foreach(host_flags CFLAGS CXXFLAGS CPPFLAGS LDFLAGS)
+  unset(ENV{${host_flags}})
+endforeach()
+
 set(CMAKE_SYSTEM_NAME Generic)
 set(CMAKE_SYSTEM_PROCESSOR i386)
 

@@ -1,5 +1,7 @@
 #include "dos_session.h"
 
+#include "scratch_dir.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>

@@ -1,15 +1,20 @@
 #!/bin/bash
-# deb_package_check.sh BUILD_DIR WORK_DIR EXPECT_DDCEDID
+# deb_package_check.sh BUILD_DIR WORK_DIR EXPECT_DDCEDID LINTIAN STRICTNESS
 #
 # Makes the Debian package of BUILD_DIR with cpack in WORK_DIR, checks that
-# it holds the programs, the man pages and the README where Debian keeps
-# them, unpacks it into a scratch root and runs that root's ddcedid-sim -q
-# on the built-in display. EXPECT_DDCEDID is YES when the build has the
-# real-display program too.
+# it holds the programs, the gzipped man pages, the README, the copyright
+# file and the changelog where Debian keeps them, has lintian find no error
+# and no warning in it, unpacks it into a scratch root and runs that root's
+# ddcedid-sim -q on the built-in display. EXPECT_DDCEDID is YES when the
+# build has the real-display program too. LINTIAN is lintian's path, or NONE
+# when it is not installed: then it is left out with a note, unless
+# STRICTNESS is STRICT (CI), where that fails.
 set -euo pipefail
 build=$1
 work=$2
 expect_ddcedid=$3
+lintian=$4
+strictness=$5
 
 fail() { echo "FAIL: $*"; exit 1; }
 
@@ -25,9 +30,11 @@ dpkg-deb --info "$deb"
 
 expected=(
   ./usr/bin/ddcedid-sim
-  ./usr/share/man/man1/ddcedid.1
-  ./usr/share/man/man1/ddcedid-sim.1
+  ./usr/share/man/man1/ddcedid.1.gz
+  ./usr/share/man/man1/ddcedid-sim.1.gz
   ./usr/share/doc/ddcedid/README.md
+  ./usr/share/doc/ddcedid/copyright
+  ./usr/share/doc/ddcedid/changelog.gz
 )
 [[ $expect_ddcedid == YES ]] && expected+=(./usr/bin/ddcedid)
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
@@ -35,13 +42,32 @@ for path in "${expected[@]}"; do
   grep -qxF "$path" <<<"$contents" || fail "the package lacks $path"
 done
 
+if [[ $lintian == NONE ]]; then
+  [[ $strictness != STRICT ]] || fail "lintian is not installed (Debian: lintian)"
+  echo "lintian not installed (Debian: lintian): the package was not checked with it"
+else
+  # Errors and warnings fail; what lintian only mentions is shown. Its
+  # temporary files go to the work folder, which is removed with the rest.
+  mkdir -p "$work/tmp"
+  TMPDIR=$work/tmp "$lintian" --fail-on error,warning --display-info "$deb" ||
+    fail "lintian found errors or warnings"
+  echo "lintian: no errors or warnings"
+fi
+
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
-[[ -L $root/usr/share/man/man1/ddcedid-sim.1 ]] || fail "ddcedid-sim.1 is not a link to ddcedid.1"
-[[ $(readlink "$root/usr/share/man/man1/ddcedid-sim.1") == ddcedid.1 ]] ||
-  fail "ddcedid-sim.1 does not point at ddcedid.1"
+man=$root/usr/share/man/man1
+[[ -L $man/ddcedid-sim.1.gz ]] || fail "ddcedid-sim.1.gz is not a link to ddcedid.1.gz"
+[[ $(readlink "$man/ddcedid-sim.1.gz") == ddcedid.1.gz ]] ||
+  fail "ddcedid-sim.1.gz does not point at ddcedid.1.gz"
+gzip -dc "$man/ddcedid.1.gz" | grep -q '^\.TH ' || fail "ddcedid.1.gz holds no man page"
+version=$(dpkg-deb -f "$deb" Version)
+changelog_top=$(gzip -dc "$root/usr/share/doc/ddcedid/changelog.gz" | head -n 1)
+[[ $changelog_top == "ddcedid ($version) "* ]] ||
+  fail "the changelog's last entry is not for $version: $changelog_top"
 
 output=$(env -u DDCEDID_DISPLAY "$root/usr/bin/ddcedid-sim" -q) || fail "the installed ddcedid-sim -q exited $?"
 [[ $output == "no input file specified - no update check performed" ]] ||
   fail "the installed ddcedid-sim -q printed: $output"
 echo "installed ddcedid-sim -q: $output"
+rm -rf "$work"

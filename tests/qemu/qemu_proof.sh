@@ -8,113 +8,54 @@
 # hang.
 #
 #   qemu_proof.sh prepare CACHE WORK DDCEDID SOURCE
-#       Fetch the kernel into CACHE (once per kernel package) and build
-#       WORK/initrd.cpio.
+#       Take the kernel from CACHE (tools/fetch-vm-kernel fills it, and is
+#       run here when it is empty) and build WORK/initrd.cpio.
 #   qemu_proof.sh boot WORK SCENARIO
 #       Boot it and run one scenario (eeprom, or ddc: QEMU's i2c-ddc display
 #       model in front of the EEPROM at 50h).
 #
-# The only network used is Debian's package registry, through apt-get.
+# The only network used is Debian's package mirror, through apt-get, when the
+# kernel cache is empty. What the proof needs but this machine lacks (QEMU,
+# a static busybox, a kernel) makes it skip (exit 77) with the reason.
 
 set -euo pipefail
 
 boot_timeout=420
-
-# Marks a finished kernel cache. Its name changes whenever the cache is to
-# hold more (at24 was added), so that an older cache is fetched again.
-cache_marker="complete-i2c-at24"
 
 die() {
     echo "qemu proof: $*" >&2
     exit 1
 }
 
-need() {
-    local tool
-    for tool in "$@"; do
-        command -v "$tool" > /dev/null ||
-            die "'$tool' is missing (Debian: apt-get install qemu-system-x86 busybox-static xz-utils)"
-    done
-}
-
 is_static() {
     ! ldd "$1" > /dev/null 2>&1
 }
 
-# The kernel package that linux-image-amd64 stands for, e.g. linux-image-6.1.0-59-amd64.
-kernel_package() {
-    apt-cache depends linux-image-amd64 2> /dev/null |
-        awk '$1 == "Depends:" && $2 ~ /^linux-image-/ { print $2; exit }'
+# Gives up without failing when something the proof needs is not on this
+# machine: prints why, leaves the reason in WORK/skipped for the boots, and
+# exits 77, CTest's skip status here.
+skip() {
+    echo "qemu proof skipped: $*"
+    [ -z "${skip_note:-}" ] || echo "$*" > "$skip_note"
+    exit 77
 }
 
-# The newest kernel already unpacked in the cache, if any.
-cached_kernel() {
-    local complete
-    complete=$(ls -dt "$1"/linux-image-*/"$cache_marker" 2> /dev/null | head -n 1)
-    [ -z "$complete" ] || dirname "$complete"
+need_or_skip() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" > /dev/null ||
+            skip "'$tool' is missing (Debian: apt-get install qemu-system-x86 busybox-static xz-utils)"
+    done
 }
 
-# Prints the folder of the kernel to boot: the current package's, fetched when
-# it is not cached yet. When apt cannot name or fetch it (stale package lists),
-# an earlier cached kernel serves, with a note; with none the proof fails.
+# Prints the folder of the kernel to boot from the cache, filled by
+# tools/fetch-vm-kernel when it is empty (the only network the proof uses);
+# fails when there is none and none can be fetched.
 select_kernel() {
-    local cache=$1 pkg dir fallback
-    pkg=$(kernel_package)
-    dir="$cache/$pkg"
-    if [ -n "$pkg" ] && [ -f "$dir/$cache_marker" ]; then
-        echo "$dir"
-        return
-    fi
-    if [ -n "$pkg" ]; then
-        echo "fetching $pkg into $dir" >&2
-        if fetch_kernel "$pkg" "$dir" >&2; then
-            find "$cache" -mindepth 1 -maxdepth 1 -type d -name 'linux-image-*' ! -name "$pkg" \
-                -exec rm -rf {} +
-            echo "$dir"
-            return
-        fi
-        rm -rf "$dir"
-    else
-        echo "apt knows no linux-image-amd64" >&2
-    fi
-    fallback=$(cached_kernel "$cache")
-    [ -n "$fallback" ] || die "no kernel to boot (run apt-get update so that apt can fetch one)"
-    echo "using the cached ${fallback##*/} instead" >&2
-    echo "$fallback"
-}
-
-# Unpacks the package's kernel (as the uncompressed vmlinux, booted through its
-# PVH entry, which is faster to start under emulation than the bzImage) and
-# its I2C and at24 modules into dir; dir/$cache_marker marks a finished
-# cache. Every step is checked here, since callers test the result (which
-# turns errexit off).
-fetch_kernel() {
-    local pkg=$1 dir=$2 deb vmlinuz offset
-    rm -rf "$dir"
-    mkdir -p "$dir/download" "$dir/tree" || return 1
-    (cd "$dir/download" && apt-get download "$pkg") > "$dir/download.log" 2>&1 || {
-        cat "$dir/download.log"
-        echo "apt-get download $pkg failed"
-        return 1
-    }
-    deb=$(ls "$dir"/download/*.deb) || return 1
-    dpkg-deb --fsys-tarfile "$deb" |
-        tar -x -C "$dir/tree" --wildcards './boot/vmlinuz-*' './lib/modules/*/kernel/drivers/i2c/*' \
-            './lib/modules/*/kernel/drivers/misc/eeprom/at24.ko*' ||
-        return 1
-    vmlinuz=$(ls "$dir"/tree/boot/vmlinuz-*) && [ -f "$vmlinuz" ] || return 1
-    basename "$vmlinuz" | sed 's/^vmlinuz-//' > "$dir/version" || return 1
-    offset=$(LC_ALL=C grep -obUaP '\xFD7zXZ\x00' "$vmlinuz" | head -n 1 | cut -d: -f1)
-    if [ -n "$offset" ] &&
-        xz -dc --single-stream < <(tail -c +$((offset + 1)) "$vmlinuz") > "$dir/vmlinux" 2> /dev/null &&
-        [ "$(head -c 4 "$dir/vmlinux" | od -An -tx1 | tr -d ' ')" = 7f454c46 ]; then
-        echo vmlinux > "$dir/kernel" || return 1
-    else
-        rm -f "$dir/vmlinux"
-        cp "$vmlinuz" "$dir/bzImage" && echo bzImage > "$dir/kernel" || return 1
-    fi
-    rm -rf "$dir/download" "$dir/tree/boot"
-    touch "$dir/$cache_marker"
+    local cache=$1 fetch=$2
+    bash "$fetch" --cached "$cache" && return
+    echo "no kernel in $cache yet: fetching one with tools/fetch-vm-kernel" >&2
+    bash "$fetch" "$cache" >&2 && bash "$fetch" --cached "$cache"
 }
 
 # The shell commands of the udev rule (platform/linux/61-ddcedid.rules) as
@@ -145,21 +86,21 @@ add_module() {
 
 prepare() {
     local cache=$1 work=$2 ddcedid=$3 source=$4 busybox pkg dir version root
-    need qemu-system-x86_64 busybox apt-get apt-cache dpkg-deb xz timeout ldd flock
+    rm -rf "$work"
+    mkdir -p "$work"
+    skip_note="$work/skipped"
+    need_or_skip qemu-system-x86_64 busybox xz timeout ldd
     busybox=$(command -v busybox)
-    is_static "$busybox" || die "$busybox is not static (Debian: apt-get install busybox-static)"
+    is_static "$busybox" || skip "$busybox is not static (Debian: apt-get install busybox-static)"
     [ -x "$ddcedid" ] || die "no static ddcedid at $ddcedid"
     is_static "$ddcedid" || die "$ddcedid is not statically linked"
 
-    mkdir -p "$cache"
-    exec 9> "$cache/.lock"
-    flock 9
-    dir=$(select_kernel "$cache")
-    flock -u 9
+    dir=$(select_kernel "$cache" "$source/../../tools/fetch-vm-kernel") ||
+        skip "no kernel in $cache and none could be fetched from Debian's mirror" \
+            "(offline, or stale package lists?); run tools/fetch-vm-kernel once when online"
     pkg=${dir##*/}
     version=$(cat "$dir/version")
 
-    rm -rf "$work"
     root="$work/root"
     mkdir -p "$root"/{bin,edid,proc,sys,dev,tmp,etc}
     cp "$busybox" "$root/bin/busybox"
@@ -183,7 +124,8 @@ prepare() {
 
 boot() {
     local work=$1 scenario=$2 token log devices=() start status
-    need qemu-system-x86_64 timeout
+    [ ! -f "$work/skipped" ] || skip "$(cat "$work/skipped")"
+    need_or_skip qemu-system-x86_64 timeout
     [ -f "$work/initrd.cpio" ] || die "nothing prepared in $work"
     token=$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')
     log="$work/console-$scenario.log"
