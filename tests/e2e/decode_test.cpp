@@ -10,16 +10,6 @@
 
 namespace {
 
-Bytes sample_file(const std::string &name)
-{
-    std::ifstream in(std::string(DDCEDID_SAMPLES_DIR) + "/" + name);
-    Bytes bytes;
-    std::string token;
-    while (in >> token)
-        bytes.push_back(std::stoi(token, nullptr, 16));
-    return bytes;
-}
-
 class Decode : public DisplayRun {
 protected:
     // The facts ddcedid-sim -q -d prints for the display's block, and

@@ -203,3 +203,13 @@ int call_count(const std::vector<std::string> &log)
         count += line.rfind("call ", 0) == 0 ? 1 : 0;
     return count;
 }
+
+Bytes sample_file(const std::string &name)
+{
+    std::ifstream in(std::string(DDCEDID_SAMPLES_DIR) + "/" + name);
+    Bytes bytes;
+    std::string token;
+    while (in >> token)
+        bytes.push_back(std::stoi(token, nullptr, 16));
+    return bytes;
+}

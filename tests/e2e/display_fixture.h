@@ -29,6 +29,9 @@ Bytes sample_extension(int variant = 0);
 // 1), then sample_extension(variant): a 256-byte EDID.
 Bytes sample_edid_with_extension(int variant = 0);
 
+// The bytes of one of the samples/ files (EDID text).
+Bytes sample_file(const std::string &name);
+
 // Entries as the bytes of a binary EDID file.
 std::string binary_text(const Bytes &entries);
 

@@ -13,16 +13,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Bytes sample_file(const std::string &name)
-{
-    std::ifstream in(std::string(DDCEDID_SAMPLES_DIR) + "/" + name);
-    Bytes bytes;
-    std::string token;
-    while (in >> token)
-        bytes.push_back(std::stoi(token, nullptr, 16));
-    return bytes;
-}
-
 class Edit : public DisplayRun {
 protected:
     const Bytes quill = sample_file("quill-19a.txt"); // descriptors: timing, FDh, FCh, FFh
