@@ -54,7 +54,10 @@ const Flag flags[] = {
 };
 
 // The options that take the next word as their value.
-const char *const value_options[] = {"-m", "-f", "-c", "-s"};
+const char *const value_options[] = {"-m", "-f", "-c", "-s", "--bus"};
+constexpr int bus_option = 4;
+// The highest adapter number an i2c-dev node can have (its minor number).
+constexpr std::int32_t highest_bus = 0xFFFFF;
 constexpr int value_option_count = sizeof value_options / sizeof value_options[0];
 
 // The flag's field, or nullptr when the word is no flag.
@@ -87,6 +90,7 @@ struct Problems {
     const char *missing = nullptr;
     const char *unknown = nullptr;
     const char *bad_number = nullptr;
+    const char *bad_bus = nullptr;
     const char *twice = nullptr;
     bool seen[value_option_count] = {};
 };
@@ -118,6 +122,10 @@ void set_value(int option, const char *value, RunOptions *options, Problems *pro
         break;
     case 1: options->update = true; options->file_name = value; break;
     case 2: options->compare = true; options->file_name = value; break;
+    case bus_option:
+        if (parse_output_number(value, &options->bus) != 0 || options->bus < 0 || options->bus > highest_bus)
+            note(&problems->bad_bus, value);
+        break;
     default: options->save_name = value; break;
     }
 }
@@ -132,6 +140,7 @@ CommandLineStatus first_problem(const Problems &problems, const RunOptions *opti
         {problems.missing, command_line_missing_value},
         {problems.unknown, command_line_unknown_word},
         {problems.bad_number, command_line_bad_number},
+        {problems.bad_bus, command_line_bad_bus},
         {problems.twice, command_line_given_twice},
     };
     for (const auto &kind : order) {
@@ -142,6 +151,8 @@ CommandLineStatus first_problem(const Problems &problems, const RunOptions *opti
     }
     if (int(options->update) + int(options->compare) + int(options->patch) > 1)
         return command_line_modes_conflict;
+    if (problems.seen[0] && problems.seen[bus_option])
+        return command_line_bus_and_output;
     return command_line_ok;
 }
 
@@ -243,6 +254,12 @@ void print_command_line_problem(CommandLineStatus status, const char *problem)
         break;
     case command_line_modes_conflict:
         std::printf("options -f, -c and -p are mutually exclusive: give only one\n");
+        break;
+    case command_line_bad_bus:
+        std::printf("option --bus needs the decimal number of an I2C bus: %s\n", printable_text(problem, shown));
+        break;
+    case command_line_bus_and_output:
+        std::printf("options -m and --bus are mutually exclusive: --bus names the bus in place of -m\n");
         break;
     }
 }

@@ -14,6 +14,8 @@ enum CommandLineStatus {
     command_line_bad_number = 3,      // "option -m needs a decimal number: %s": the text
     command_line_given_twice = 4,     // "option %s given twice": the option
     command_line_modes_conflict = 5,  // -f, -c and -p: more than one
+    command_line_bad_bus = 6,         // "option --bus needs the decimal number ...: %s": the text
+    command_line_bus_and_output = 7,  // -m and --bus both given
 };
 
 // The command line as the run takes it: the options, what is wrong with

@@ -34,6 +34,13 @@ const std::vector<RefusedCommandLine> &refused_command_lines()
         {{"-m", "x", "-y"}, "unknown option -y\n"},
         {{"-m", "x", "-m", "1"}, "option -m needs a decimal number: x\n"},
         {{"-f", "GOOD.TXT", "-f", "OTHER.TXT", "-p"}, "option -f given twice\n"},
+        // --bus names the bus in place of -m, by a bus number.
+        {{"-m", "1", "--bus", "3"}, "options -m and --bus are mutually exclusive: --bus names the bus in place of -m\n"},
+        {{"--bus", "0", "-m", "0"}, "options -m and --bus are mutually exclusive: --bus names the bus in place of -m\n"},
+        {{"--bus", "x"}, "option --bus needs the decimal number of an I2C bus: x\n"},
+        {{"--bus", "1048576"}, "option --bus needs the decimal number of an I2C bus: 1048576\n"},
+        {{"--bus", "-1"}, "option --bus needs a value\n"},
+        {{"--bus", "3", "--bus", "4"}, "option --bus given twice\n"},
     };
     return table;
 }
