@@ -232,7 +232,7 @@ protected:
 
     void expect_block(const EdidBlock &block, unsigned at)
     {
-        for (int i = 0; i < edid_block_length; ++i)
+        for (unsigned i = 0; i < unsigned(edid_block_length); ++i)
             ASSERT_EQ(kernel.memory[at + i], block.entries[i]) << "offset " << at + i;
     }
 };
@@ -316,7 +316,7 @@ TEST_P(BlockBus, AWriteProtectedPartKeepsItsBlockAndTheReadShowsIt)
     EdidBlock back{};
     ASSERT_EQ(edid_read_command(&back), 0);
     EXPECT_EQ(kernel.memory, before);
-    for (int i = 0; i < edid_block_length; ++i)
+    for (std::size_t i = 0; i < std::size_t(edid_block_length); ++i)
         ASSERT_EQ(back.entries[i], before[i]);
     EXPECT_EQ(err.str(), "");
 }
@@ -326,7 +326,7 @@ TEST_P(BlockBus, AHeaderPatchIsOnePage)
     ASSERT_EQ(edid_patch_command(), 0);
     ddc_close_channel();
     EXPECT_EQ(writes(), "write block 00 8");
-    for (int i = 0; i < edid_header_length; ++i)
+    for (std::size_t i = 0; i < std::size_t(edid_header_length); ++i)
         EXPECT_EQ(kernel.memory[i], edid_header[i]);
     EXPECT_EQ(kernel.log().substr(kernel.log().size() - 9), "; receive") << "closing awaited the page";
 }
