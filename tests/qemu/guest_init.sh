@@ -6,6 +6,9 @@
 # Scenarios:
 #   eeprom  the pc machine's zero-filled 256-byte EEPROMs at 50h to 57h
 #   ddc     QEMU's read-only display model (i2c-ddc) answering at 50h
+#   radeon  the kernel's radeon driver on QEMU's ATI RV100 (ati-vga), its
+#           bit-banged DDC bus and QEMU's display model on it
+#   stub    i2c-stub: an SMBus adapter with I2C block transfers
 #   bench   the eeprom machine, timing ddcedid beside i2cdump and i2cset
 #           (needs /bin/run-timed, which the benchmark adds to the initramfs)
 #
@@ -527,10 +530,150 @@ scenario_bench() {
     check_equal "the benchmark leaves the sample" "$(hex_of_file $sample)" "$(hex_of_device 0x50 0x00-0x7f)"
 }
 
+# --- the kernel's i2c and smbus trace ------------------------------------------
+
+tracing=/sys/kernel/tracing
+
+trace_on() {
+    [ -d $tracing/events ] || mount -t tracefs none $tracing
+    echo 1 > $tracing/events/i2c/enable
+    echo 1 > $tracing/events/smbus/enable
+}
+
+# Clears the trace, runs the command, and keeps what the kernel traced in
+# /tmp/trace.
+traced() {
+    : > $tracing/trace
+    "$@"
+    grep -v "^#" $tracing/trace > /tmp/trace
+}
+
+# count_in_trace PATTERN: lines of /tmp/trace that hold the extended regex.
+count_in_trace() {
+    grep -cE "$1" /tmp/trace
+}
+
+# The refusal of --bus for an adapter that is no display's, before any
+# transfer: not one event on that adapter in the trace.
+bus_refused() {
+    { echo "fatal error on request for capabilities";
+      echo "Failure to open DDC channel"; } > /tmp/want.out
+    echo "/dev/i2c-$1: not a display bus: the adapter \"$(cat /sys/bus/i2c/devices/i2c-$1/name)\" $2" \
+        > /tmp/want.err
+    traced run_case "--bus $1 ($3) is refused" 1 ddcedid -q --fast --bus $1
+    check_equal "no transfer on i2c-$1" 0 "$(count_in_trace " i2c-$1 ")"
+}
+
+# --- the radeon driver on QEMU's ATI RV100 ---------------------------------------
+
+# adapter_named TEXT: the number of the adapter whose name ends in TEXT.
+adapter_named() {
+    for a in /sys/bus/i2c/devices/i2c-*; do
+        case "$(cat $a/name)" in
+            *"$1") echo "${a##*/i2c-}"; return ;;
+        esac
+    done
+}
+
+# The kernel's radeon driver bit-bangs the card's DDC lines (i2c-algo-bit, a
+# plain I2C adapter); QEMU's read-only display model answers on the DVI bus.
+# MONID and CRT2 are buses of the card that no connector names.
+scenario_radeon() {
+    # No fbdev console: the driver's first mode set for it oopses on the
+    # emulated card, with the connectors' lock held.
+    modprobe drm_kms_helper fbdev_emulation=0
+    modprobe radeon
+    umount /sys/class
+    dvi=$(adapter_named DVI_DDC)
+    vga=$(adapter_named VGA_DDC)
+    monid=$(adapter_named MONID)
+    crt2=$(adapter_named CRT2_DDC)
+    [ -n "$dvi" ] && [ -n "$monid" ] && [ -n "$crt2" ] || { note_failure "finding radeon's buses"; return; }
+    trace_on
+    piix4=$bus
+    bus=$dvi
+    before=$(hex_of_device 0x50 0x00-0x7f)
+    echo "$before" > /tmp/display.txt
+
+    ddcedid -l > /tmp/list.out 2> /tmp/list.err
+    check_equal "-l exits 0" 0 $?
+    # Without the fbdev console no output has been probed yet: their state
+    # is unknown and the kernel holds no EDID.
+    check_equal "-l: the connectors by their ddc links" \
+        "-m 0: card0-DVI-I-1 i2c-$dvi unknown no EDID
+-m 1: card0-VGA-1 i2c-$vga unknown no EDID" "$(sed -n 1,2p /tmp/list.out)"
+    check_equal "-l: the unlinked buses, marked" \
+        "--bus $monid: unlinked \"Radeon i2c bit bus MONID\" i2c-$monid unknown no EDID
+--bus $crt2: unlinked \"Radeon i2c bit bus CRT2_DDC\" i2c-$crt2 unknown no EDID" \
+        "$(sed -n '3,$p' /tmp/list.out)"
+    check_equal "-l says nothing on standard error" "" "$(cat /tmp/list.err)"
+
+    # A block in one combined transfer after its first byte: the priming
+    # transaction's probe and byte, then the probe, the first byte and the
+    # other 127 bytes.
+    echo "Device and file match - no error" > /tmp/want.out
+    traced run_case "--fast -c reads the display" 0 ddcedid --fast -q -c /tmp/display.txt
+    check_equal "five transfers" 5 "$(count_in_trace "i2c_result: i2c-$dvi ")"
+    check_equal "the 127 bytes in one" 1 "$(count_in_trace "i2c_read: i2c-$dvi #1 a=050 f=[0-9a-f]+ l=127\$")"
+
+    # Pages of 8 on the read-only display: 16 page writes, the read-back
+    # differs, every byte written again alone, and that second read-back counts.
+    { usage_text; device_dump "$before"; file_dump "$(hex_of_file $sample)";
+      echo "Update FAILURE"
+      echo "no byte changed: the EEPROM is probably write-protected"; } > /tmp/want.out
+    traced run_case "--fast -f on the read-only display" 1 ddcedid --fast -f $sample
+    check_equal "16 page writes" 16 "$(count_in_trace "i2c_write: i2c-$dvi #0 a=050 f=[0-9a-f]+ l=9 ")"
+    check_equal "then 128 byte writes" 128 "$(count_in_trace "i2c_write: i2c-$dvi #0 a=050 f=0000 l=2 ")"
+    check_equal "the display's EDID is unchanged" "$before" "$(hex_of_device 0x50 0x00-0x7f)"
+
+    # --bus: the card's own buses are accepted, the SMBus is not.
+    echo "no input file specified - no update check performed" > /tmp/want.out
+    run_case "--bus $dvi reads the display" 0 ddcedid --fast -q --bus $dvi
+    for unlinked in $monid $crt2; do
+        echo "failure while performing read edid command, check device attached" > /tmp/want.out
+        echo "/dev/i2c-$unlinked: No such device or address" > /tmp/want.err
+        traced run_case "--bus $unlinked is accepted and finds no display" 1 ddcedid --fast -q --bus $unlinked
+        check_equal "i2c-$unlinked was tried" yes "$([ "$(count_in_trace " i2c-$unlinked ")" -gt 0 ] && echo yes)"
+    done
+    bus_refused $piix4 "is an SMBus; memory modules keep their SPD EEPROM at 50h" PIIX4
+}
+
+# QEMU's i2c-stub: an SMBus adapter with I2C block transfers and a 256-byte
+# memory at 50h, given the connector entry a graphics driver would publish.
+scenario_stub() {
+    modprobe i2c-stub chip_addr=0x50 || { note_failure "loading i2c-stub"; return; }
+    stub=$(adapter_named "SMBus stub driver")
+    [ -n "$stub" ] || { note_failure "finding the stub adapter"; return; }
+    connect /sys/bus/i2c/devices/i2c-$stub
+    trace_on
+    piix4=$bus
+    bus=$stub
+    wanted=$(hex_of_file $sample)
+
+    # The trace counts a block write's length byte in its l=: a page is l=9.
+    echo "Update successful" > /tmp/want.out
+    traced run_case "--fast -f writes the sample in pages" 0 ddcedid --fast -q -f $sample
+    check_equal "16 SMBus I2C block writes of 8" 16 \
+        "$(count_in_trace "smbus_write: i2c-$stub a=050 f=0000 c=[0-9a-f]+ I2C_BLOCK_DATA l=9 ")"
+    check_equal "no byte writes" 0 "$(count_in_trace "smbus_write: .* BYTE_DATA ")"
+    check_equal "i2cdump reads the pages back" "$wanted" "$(hex_of_device 0x50 0x00-0x7f)"
+
+    # 32 bytes a transfer after the first byte.
+    echo "Device and file match - no error" > /tmp/want.out
+    traced run_case "--fast -c reads in blocks" 0 ddcedid --fast -q -c $sample
+    check_equal "eight transfers" 8 "$(count_in_trace "smbus_result: i2c-$stub ")"
+    check_equal "four of them block reads" 4 "$(count_in_trace "smbus_read: i2c-$stub .* I2C_BLOCK_DATA")"
+
+    bus_refused $stub "is an SMBus; memory modules keep their SPD EEPROM at 50h" stub
+    bus_refused $piix4 "is an SMBus; memory modules keep their SPD EEPROM at 50h" PIIX4
+}
+
 case "${ddcedid_scenario:-}" in
     eeprom) scenario_eeprom ;;
     ddc) scenario_ddc ;;
     bench) scenario_bench ;;
+    radeon) scenario_radeon ;;
+    stub) scenario_stub ;;
     *) note_failure "unknown scenario '${ddcedid_scenario:-}'" ;;
 esac
 finish

@@ -1,8 +1,8 @@
 #!/bin/bash
 # ddcedid on a real Linux kernel: Debian's own kernel boots under QEMU
 # (software emulation, pc machine) from a small initramfs holding busybox, the
-# kernel's i2c-piix4, i2c-dev and at24 modules, the static ddcedid and a sample
-# EDID.
+# kernel's i2c-piix4, i2c-dev, at24 and i2c-stub modules, the radeon driver
+# with the modules it needs, the static ddcedid and a sample EDID.
 # The guest's /init (guest_init.sh) runs the cases and prints a marker line
 # with a token and its status on the serial console; a host timeout covers a
 # hang.
@@ -11,8 +11,9 @@
 #       Fetch the kernel into CACHE (once per kernel package) and build
 #       WORK/initrd.cpio.
 #   qemu_proof.sh boot WORK SCENARIO
-#       Boot it and run one scenario (eeprom, or ddc: QEMU's i2c-ddc display
-#       model in front of the EEPROM at 50h).
+#       Boot it and run one scenario (eeprom; ddc: QEMU's i2c-ddc display
+#       model in front of the EEPROM at 50h; radeon: the radeon driver on
+#       QEMU's ATI RV100 card; stub: the kernel's i2c-stub).
 #
 # The only network used is Debian's package registry, through apt-get.
 
@@ -21,8 +22,9 @@ set -euo pipefail
 boot_timeout=420
 
 # Marks a finished kernel cache. Its name changes whenever the cache is to
-# hold more (at24 was added), so that an older cache is fetched again.
-cache_marker="complete-i2c-at24"
+# hold more (at24, then the DRM drivers were added), so that an older cache is
+# fetched again.
+cache_marker="complete-i2c-at24-drm-cec"
 
 die() {
     echo "qemu proof: $*" >&2
@@ -100,7 +102,10 @@ fetch_kernel() {
     deb=$(ls "$dir"/download/*.deb) || return 1
     dpkg-deb --fsys-tarfile "$deb" |
         tar -x -C "$dir/tree" --wildcards './boot/vmlinuz-*' './lib/modules/*/kernel/drivers/i2c/*' \
-            './lib/modules/*/kernel/drivers/misc/eeprom/at24.ko*' ||
+            './lib/modules/*/kernel/drivers/misc/eeprom/at24.ko*' \
+            './lib/modules/*/kernel/drivers/gpu/drm/*' './lib/modules/*/kernel/drivers/video/*' \
+            './lib/modules/*/kernel/drivers/acpi/video.ko*' './lib/modules/*/kernel/drivers/platform/x86/wmi.ko*' \
+            './lib/modules/*/kernel/drivers/media/cec/*' './lib/modules/*/kernel/drivers/media/rc/rc-core.ko*' ||
         return 1
     vmlinuz=$(ls "$dir"/tree/boot/vmlinuz-*) && [ -f "$vmlinuz" ] || return 1
     basename "$vmlinuz" | sed 's/^vmlinuz-//' > "$dir/version" || return 1
@@ -143,6 +148,26 @@ add_module() {
     esac
 }
 
+# Copies the module named `name` and every module it depends on (its
+# depends= field), found anywhere in the package's tree; a name with no file
+# is built into the kernel.
+add_module_with_deps() {
+    local tree=$1 root=$2 version=$3 name=$4 base src rel deps dep
+    base="$tree/lib/modules/$version/kernel"
+    src=$(find "$base" \( -name "$name.ko*" -o -name "$(echo "$name" | tr _ -).ko*" \
+        -o -name "$(echo "$name" | tr - _).ko*" \) | head -n 1)
+    [ -n "$src" ] || return 0
+    rel=${src#"$base"/}
+    rel=${rel%.ko*}
+    [ -f "$root/lib/modules/$version/kernel/$rel.ko" ] && return 0
+    add_module "$tree" "$root" "$version" "$rel"
+    deps=$(grep -a -o 'depends=[^[:cntrl:]]*' "$root/lib/modules/$version/kernel/$rel.ko" |
+        head -n 1 | sed 's/^depends=//' | tr ',' ' ')
+    for dep in $deps; do
+        add_module_with_deps "$tree" "$root" "$version" "$dep"
+    done
+}
+
 prepare() {
     local cache=$1 work=$2 ddcedid=$3 source=$4 busybox pkg dir version root
     need qemu-system-x86_64 busybox apt-get apt-cache dpkg-deb xz timeout ldd flock
@@ -175,6 +200,8 @@ prepare() {
     add_module "$dir/tree" "$root" "$version" drivers/i2c/i2c-dev
     add_module "$dir/tree" "$root" "$version" drivers/i2c/busses/i2c-piix4
     add_module "$dir/tree" "$root" "$version" drivers/misc/eeprom/at24
+    add_module "$dir/tree" "$root" "$version" drivers/i2c/i2c-stub
+    add_module_with_deps "$dir/tree" "$root" "$version" radeon
     "$busybox" depmod -b "$root" "$version"
     (cd "$root" && find . | "$busybox" cpio -o -H newc > "$work/initrd.cpio" 2> /dev/null)
     ln -s "$dir/$(cat "$dir/kernel")" "$work/kernel"
@@ -187,9 +214,10 @@ boot() {
     [ -f "$work/initrd.cpio" ] || die "nothing prepared in $work"
     token=$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')
     log="$work/console-$scenario.log"
-    if [ "$scenario" = ddc ]; then
-        devices=(-device i2c-ddc,address=0x50)
-    fi
+    case "$scenario" in
+        ddc) devices=(-device i2c-ddc,address=0x50) ;;
+        radeon) devices=(-device ati-vga,model=rv100) ;;
+    esac
     start=$(date +%s)
     status=0
     # no_timer_check: under software emulation on a busy host the kernel's
