@@ -506,28 +506,78 @@ scenario_ddc() {
 }
 
 # Each figure is the median of several runs (one for the paced update, which
-# takes some 20 s); the host prints them side by side.
+# takes some 20 s); the host prints them side by side. Three buses from one
+# boot: radeon's bit-banged DVI bus with QEMU's read-only display model
+# (reads only), the i2c-stub SMBus with I2C block transfers, and the PIIX4
+# SMBus with its EEPROM (byte transfers only). Each run is traced once more
+# for its transfer count; one i2ctransfer needs plain I2C (radeon only).
+# The transfers of /tmp/trace on $bus: an SMBus transfer that the kernel
+# makes of I2C messages is traced twice, so on plain I2C only the I2C ones.
+transfers() {
+    n=$(grep -c "i2c_result: i2c-$bus " /tmp/trace)
+    [ "$n" -gt 0 ] || n=$(grep -c "smbus_result: i2c-$bus " /tmp/trace)
+    echo "$n"
+}
+
+bench_bus() {
+    label=$1 updates=$2 plain_i2c=$3
+    dump="i2cdump -y -r 0x00-0x7f $bus 0x50 b"
+    one="i2ctransfer -y $bus w1@0x50 0x00 r128"
+    connect /sys/bus/i2c/devices/i2c-$bus
+    run-timed "$label read: i2cdump -r" 7 "$dump" || note_failure "timing i2cdump on $label"
+    [ "$plain_i2c" = no ] ||
+        run-timed "$label read: one i2ctransfer" 7 "$one" || note_failure "timing i2ctransfer on $label"
+    run-timed "$label read: ddcedid --fast" 7 "ddcedid --fast -q" || note_failure "timing a fast read on $label"
+    traced sh -c "$dump" > /dev/null
+    echo "$label transfers: i2cdump -r: $(transfers)"
+    if [ "$plain_i2c" = yes ]; then
+        traced sh -c "$one" > /dev/null
+        echo "$label transfers: one i2ctransfer: $(transfers)"
+    fi
+    traced ddcedid --fast -q > /dev/null
+    echo "$label transfers: ddcedid --fast read: $(transfers)"
+    [ "$updates" = yes ] || return 0
+    awk -v bus="$bus" '{ for (i = 1; i <= NF; i++)
+        printf "i2cset -y %s 0x50 0x%02x 0x%s b\n", bus, n++, $i }' $sample > /tmp/i2cset.sh
+    ddcedid --fast -q -f $sample > /dev/null 2>&1
+    run-timed "$label update: i2cdump, 128 i2cset, i2cdump" 5 "$dump && sh /tmp/i2cset.sh && $dump" ||
+        note_failure "timing the i2c-tools update on $label"
+    run-timed "$label update: ddcedid --fast" 5 "ddcedid --fast -q -f $sample" \
+        "ddcedid --fast -q -f $other" || note_failure "timing a fast update on $label"
+    ddcedid --fast -q -f $other > /dev/null 2>&1
+    traced ddcedid --fast -q -f $sample > /dev/null 2>&1
+    echo "$label transfers: ddcedid --fast update: $(transfers)"
+    echo "$label transfers: page writes: $(grep -cE "(I2C_BLOCK_DATA|a=050 f=[0-9a-f]+) l=9 " /tmp/trace)"
+    traced sh -c "$dump && sh /tmp/i2cset.sh && $dump" > /dev/null
+    echo "$label transfers: i2c-tools update: $(transfers)"
+    check_equal "the benchmark leaves the sample on $label" "$(hex_of_file $sample)" \
+        "$(hex_of_device 0x50 0x00-0x7f)"
+}
+
 scenario_bench() {
     [ -x /bin/run-timed ] || { note_failure "no /bin/run-timed in the initramfs"; return; }
     other=/tmp/other.txt
     other_sample $other
-    awk -v bus="$bus" '{ for (i = 1; i <= NF; i++)
-        printf "i2cset -y %s 0x50 0x%02x 0x%s b\n", bus, n++, $i }' $sample > /tmp/i2cset.sh
-    dump="i2cdump -y -r 0x00-0x7f $bus 0x50 b"
-    ddcedid --fast -q -f $sample > /dev/null 2>&1
+    piix4=$bus
+    modprobe drm_kms_helper fbdev_emulation=0
+    modprobe radeon
+    modprobe i2c-stub chip_addr=0x50
+    radeon_dvi=$(adapter_named DVI_DDC)
+    stub=$(adapter_named "SMBus stub driver")
+    [ -n "$radeon_dvi" ] && [ -n "$stub" ] || { note_failure "finding the benchmark's buses"; return; }
+    trace_on
+    echo 0 > $tracing/tracing_on
     echo "BENCH START"
-    run-timed "read: i2cdump" 7 "$dump" || note_failure "timing i2cdump"
-    run-timed "read: ddcedid --fast" 7 "ddcedid --fast -q" || note_failure "timing a fast read"
-    run-timed "read: ddcedid" 3 "ddcedid -q" || note_failure "timing a paced read"
-    run-timed "update: 128 i2cset" 5 "sh /tmp/i2cset.sh" || note_failure "timing i2cset"
-    run-timed "update: i2cdump, 128 i2cset, i2cdump" 5 "$dump && sh /tmp/i2cset.sh && $dump" ||
-        note_failure "timing the i2c-tools update"
-    run-timed "update: ddcedid --fast" 5 "ddcedid --fast -q -f $sample" \
-        "ddcedid --fast -q -f $other" || note_failure "timing a fast update"
-    run-timed "update: ddcedid" 1 "ddcedid -q -f $sample" "ddcedid --fast -q -f $other" ||
+    bus=$radeon_dvi
+    bench_bus radeon no yes
+    bus=$stub
+    bench_bus stub yes no
+    bus=$piix4
+    bench_bus piix4 yes no
+    run-timed "piix4 read: ddcedid" 3 "ddcedid -q" || note_failure "timing a paced read"
+    run-timed "piix4 update: ddcedid" 1 "ddcedid -q -f $sample" "ddcedid --fast -q -f $other" ||
         note_failure "timing a paced update"
     echo "BENCH END"
-    check_equal "the benchmark leaves the sample" "$(hex_of_file $sample)" "$(hex_of_device 0x50 0x00-0x7f)"
 }
 
 # --- the kernel's i2c and smbus trace ------------------------------------------
@@ -544,7 +594,9 @@ trace_on() {
 # /tmp/trace.
 traced() {
     : > $tracing/trace
+    echo 1 > $tracing/tracing_on
     "$@"
+    echo 0 > $tracing/tracing_on
     grep -v "^#" $tracing/trace > /tmp/trace
 }
 

@@ -216,7 +216,7 @@ boot() {
     log="$work/console-$scenario.log"
     case "$scenario" in
         ddc) devices=(-device i2c-ddc,address=0x50) ;;
-        radeon) devices=(-device ati-vga,model=rv100) ;;
+        radeon|bench) devices=(-device ati-vga,model=rv100) ;;
     esac
     start=$(date +%s)
     status=0
