@@ -56,10 +56,13 @@ const Flag flags[] = {
 
 // The options that take the next word as their value; --edit takes the next
 // two.
-const char *const value_options[] = {"-m", "-f", "-c", "-s", "--set", "--edit"};
+const char *const value_options[] = {"-m", "-f", "-c", "-s", "--set", "--edit", "--bus"};
+// The highest adapter number an i2c-dev node can have (its minor number).
+constexpr std::int32_t highest_bus = 0xFFFFF;
 constexpr int value_option_count = sizeof value_options / sizeof value_options[0];
 constexpr int set_option = 4;
 constexpr int edit_option = 5;
+constexpr int bus_option = 6;
 
 // The flag's field, or nullptr when the word is no flag.
 bool RunOptions::*flag_field(const char *word)
@@ -91,6 +94,7 @@ struct Problems {
     const char *missing = nullptr;
     const char *unknown = nullptr;
     const char *bad_number = nullptr;
+    const char *bad_bus = nullptr;
     const char *twice = nullptr;
     bool too_many_sets = false;
     bool seen[value_option_count] = {};
@@ -137,6 +141,10 @@ void set_value(int option, const char *const *values, RunOptions *options, Probl
     case 2: options->compare = true; options->file_name = value; break;
     case 3: options->save_name = value; break;
     case set_option: add_set(value, options, problems); break;
+    case bus_option:
+        if (parse_output_number(value, &options->bus) != 0 || options->bus < 0 || options->bus > highest_bus)
+            note(&problems->bad_bus, value);
+        break;
     default: options->edit_in = value; options->edit_out = values[1]; break;
     }
 }
@@ -151,6 +159,7 @@ CommandLineStatus first_problem(const Problems &problems, const RunOptions *opti
         {problems.missing, command_line_missing_value},
         {problems.unknown, command_line_unknown_word},
         {problems.bad_number, command_line_bad_number},
+        {problems.bad_bus, command_line_bad_bus},
         {problems.twice, command_line_given_twice},
     };
     for (const auto &kind : order) {
@@ -169,6 +178,8 @@ CommandLineStatus first_problem(const Problems &problems, const RunOptions *opti
         return command_line_edit_conflict;
     if (!edit && options->set_count > 0)
         return command_line_set_without_edit;
+    if (problems.seen[0] && problems.seen[bus_option])
+        return command_line_bus_and_output;
     return command_line_ok;
 }
 
@@ -289,6 +300,12 @@ void print_command_line_problem(CommandLineStatus status, const char *problem)
         break;
     case command_line_set_without_edit:
         std::printf("option --set changes the file that --edit makes: give --edit IN OUT too\n");
+        break;
+    case command_line_bad_bus:
+        std::printf("option --bus needs the decimal number of an I2C bus: %s\n", printable_text(problem, shown));
+        break;
+    case command_line_bus_and_output:
+        std::printf("options -m and --bus are mutually exclusive: --bus names the bus in place of -m\n");
         break;
     }
 }

@@ -17,6 +17,8 @@ enum CommandLineStatus {
     command_line_too_many_sets = 6,   // "option --set given more than 16 times"
     command_line_edit_conflict = 7,   // --edit with -f, -c, -p, -s or -l
     command_line_set_without_edit = 8, // --set with no --edit
+    command_line_bad_bus = 9,         // "option --bus needs the decimal number ...: %s": the text
+    command_line_bus_and_output = 10, // -m and --bus both given
 };
 
 // The command line as the run takes it: the options, what is wrong with

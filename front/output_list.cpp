@@ -24,8 +24,8 @@ void output_line(const PlatformOutput &output, char *line, std::size_t size)
     // The summary reads the base block only, which edid holds whenever the
     // whole length says there is one.
     edid_summary_text(output.edid, output.edid_length, summary, sizeof summary);
-    std::snprintf(line, size, "-m %u: %s %s %s %s", output.number, output.connector, output.adapter,
-                  state_text(output.state), summary);
+    std::snprintf(line, size, "%s %u: %s %s %s %s", output.unlinked ? "--bus" : "-m", output.number,
+                  output.connector, output.adapter, state_text(output.state), summary);
 }
 
 int list_outputs()

@@ -95,6 +95,10 @@ int ddcedid_run(const ParsedCommandLine *line)
 
     if (options.fast)
         platform_fast_bus();
+    if (options.bus >= 0 && platform_name_bus(static_cast<unsigned>(options.bus)) != 0) {
+        std::printf("option --bus names a Linux I2C bus: this system has none\n");
+        return 1;
+    }
 
     if (ddc_open_channel(options.output) != 0) {
         std::printf("Failure to open DDC channel\n");

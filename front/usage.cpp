@@ -23,6 +23,7 @@ void print_help(const char *program)
         "  -c FILE     compare the display's EDID with FILE only",
         "  -p          write the EDID header 00 FF FF FF FF FF FF 00 to bytes 0 to 7",
         "  -m N        use output N (0, the default, is the first; -l lists them)",
+        "  --bus N     use the display bus /dev/i2c-N in place of -m (Linux only)",
         "  -q          print only result and failure lines",
         "  -s FILE     first save what was read to the new file FILE (.bin: as bytes)",
         "  -e          take the extension block at 80h too, as byte 126 announces",

@@ -81,6 +81,7 @@ struct PlatformOutput {
     OutputState state;
     std::size_t edid_length;   // bytes of EDID the system holds for it; 0 if none
     std::uint8_t edid[256];    // the first of them: a base block and one extension
+    bool unlinked;             // a bus no connector names: number is the --bus N that selects it
 };
 
 // Hands each output in -m order to show, making no serial control call.
@@ -96,6 +97,13 @@ int platform_list_outputs(PlatformOutputShow show);
 // Returns 0 when the backend switched, nonzero when it has no fast bus and
 // every wait stays as it is (a stub returns 1 and prints nothing).
 int platform_fast_bus();
+
+// Serves the run from the I2C adapter numbered `adapter` (--bus N) as its
+// only output, number 0, instead of the outputs the backend finds itself.
+// The backend checks that it is a display's bus when the outputs are first
+// needed, before any transfer. Returns 0, or nonzero when the backend has no
+// such buses (a stub returns 1 and prints nothing).
+int platform_name_bus(unsigned adapter);
 
 // ---------------------------------------------------------------------------
 // Files a run creates, which must never replace one that is there already.

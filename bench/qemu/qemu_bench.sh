@@ -1,8 +1,12 @@
 #!/bin/bash
 # The fast bus (--fast) timed on a real kernel: the QEMU guest of the proof
 # (tests/qemu) with the benchmark's timer added to its initramfs, running
-# ddcedid beside i2c-tools (busybox's i2cdump and i2cset) on the same PIIX4
-# SMBus and EEPROM. Prints each figure and the ratios against the goals.
+# ddcedid beside i2c-tools (busybox's i2cdump, i2ctransfer and i2cset) on
+# three buses from one boot: radeon's bit-banged DVI bus (plain I2C, QEMU's
+# read-only display model: reads only), i2c-stub (SMBus with I2C block
+# transfers) and the PIIX4 SMBus with its EEPROM (byte transfers only).
+# Prints each figure, the transfer counts from the kernel's i2c and smbus
+# trace, and the ratios against the goals.
 #
 #   qemu_bench.sh CACHE WORK DDCEDID RUN_TIMED PROOF_SOURCE
 #
@@ -27,24 +31,42 @@ log=$work/bench.log
 bash "$proof" boot "$work" bench > "$log" || { cat "$log"; exit 1; }
 
 sed -n '/^BENCH START$/,/^BENCH END$/p' "$log" | grep -v '^BENCH' | awk '
-    function median(name) { return figure[name] + 0 }
-    {
-        line = $0
-        name = line; sub(/: median .*/, "", name)
-        m = line; sub(/.*: median /, "", m); sub(/ ms.*/, "", m)
-        figure[name] = m
-        printf "  %-40s %9.1f ms   (%s)\n", name, m, substr(line, index(line, "fastest"))
+    function m(name) { if (!(name in figure)) return 0; return figure[name] + 0 }
+    function ratio(a, b) { return m(b) > 0 ? m(a) / m(b) : 0 }
+    / transfers: / {
+        bus = $1
+        what = $0; sub(/^[^ ]+ transfers: /, "", what); sub(/: [0-9]+$/, "", what)
+        count[bus ": " what] = $NF
+        order[++n] = bus ": " what
+        next
     }
+    / median / {
+        name = $0; sub(/: median .*/, "", name)
+        v = $0; sub(/.*: median /, "", v); sub(/ ms.*/, "", v)
+        figure[name] = v
+        printf "  %-46s %9.1f ms   (%s)\n", name, v, substr($0, index($0, "fastest"))
+        next
+    }
+    { print "  " $0 }
     END {
-        read = median("read: ddcedid --fast") / median("read: i2cdump")
-        upd = median("update: ddcedid --fast") / median("update: 128 i2cset")
-        job = median("update: ddcedid --fast") / median("update: i2cdump, 128 i2cset, i2cdump")
+        printf "\n  transfers (kernel trace)\n"
+        for (i = 1; i <= n; i++)
+            printf "  %-46s %6d\n", order[i], count[order[i]]
         printf "\n"
-        printf "  read   --fast / i2cdump                      %5.2fx  (goal <= 1.5x)\n", read
-        printf "  update --fast / 128 i2cset                   %5.2fx  (goal <= 1.2x)\n", upd
-        printf "  update --fast / i2cdump + 128 i2cset + dump  %5.2fx\n", job
-        printf "  paced read / --fast read                     %5.1fx\n",
-               median("read: ddcedid") / median("read: ddcedid --fast")
-        printf "  paced update / --fast update                 %5.1fx\n",
-               median("update: ddcedid") / median("update: ddcedid --fast")
+        printf "  radeon read --fast / one i2ctransfer            %5.2fx  (goal <= 1.2x)\n",
+               ratio("radeon read: ddcedid --fast", "radeon read: one i2ctransfer")
+        printf "  radeon read --fast / i2cdump -r                 %5.2fx\n",
+               ratio("radeon read: ddcedid --fast", "radeon read: i2cdump -r")
+        printf "  stub   read --fast / i2cdump -r                 %5.2fx  (goal <= 1.0x)\n",
+               ratio("stub read: ddcedid --fast", "stub read: i2cdump -r")
+        printf "  stub   update --fast / dump + 128 i2cset + dump %5.2fx\n",
+               ratio("stub update: ddcedid --fast", "stub update: i2cdump, 128 i2cset, i2cdump")
+        printf "  piix4  read --fast / i2cdump -r                 %5.2fx\n",
+               ratio("piix4 read: ddcedid --fast", "piix4 read: i2cdump -r")
+        printf "  piix4  update --fast / dump + 128 i2cset + dump %5.2fx\n",
+               ratio("piix4 update: ddcedid --fast", "piix4 update: i2cdump, 128 i2cset, i2cdump")
+        printf "  piix4  paced read / --fast read                 %5.1fx\n",
+               ratio("piix4 read: ddcedid", "piix4 read: ddcedid --fast")
+        printf "  piix4  paced update / --fast update             %5.1fx\n",
+               ratio("piix4 update: ddcedid", "piix4 update: ddcedid --fast")
     }'

@@ -84,3 +84,5 @@ int platform_list_outputs(PlatformOutputShow)
 
 // No fast bus: the program itself clocks the lines through the video BIOS.
 int platform_fast_bus() { return 1; }
+
+int platform_name_bus(unsigned) { return 1; }

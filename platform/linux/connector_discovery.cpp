@@ -1,6 +1,8 @@
 #include "connector_discovery.h"
 
 #include <algorithm>
+
+#include "display_bus.h"
 #include <cctype>
 #include <optional>
 #include <system_error>
@@ -65,6 +67,22 @@ std::optional<unsigned> ddc_adapter(const std::filesystem::path &connector)
     return adapter_number(target.filename().string());
 }
 
+// The lowest adapter registered under the connector itself, if any.
+std::optional<unsigned> adapter_under(const std::filesystem::path &connector)
+{
+    std::optional<unsigned> lowest;
+    std::error_code ec;
+    std::filesystem::directory_iterator entries(connector, ec);
+    for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
+        const auto number = adapter_number(entries->path().filename().string());
+        std::error_code kind_ec;
+        const bool folder = entries->is_directory(kind_ec) && !entries->is_symlink(kind_ec);
+        if (number && folder && (!lowest || *number < *lowest))
+            lowest = number;
+    }
+    return lowest;
+}
+
 // Negative, zero or positive as a sorts before, with or after b, comparing
 // runs of digits by value and everything else character by character.
 int natural_compare(const std::string &a, const std::string &b)
@@ -124,12 +142,29 @@ ConnectorList discover_ddc_connectors(const std::filesystem::path &drm_folder)
     for (; entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
         const std::string name = entries->path().filename().string();
         const auto card = connector_card(name);
-        const auto adapter = card ? ddc_adapter(entries->path()) : std::nullopt;
-        if (adapter)
-            list.connectors.push_back(DdcConnector{name, *card, *adapter});
+        if (!card)
+            continue;
+        if (const auto linked = ddc_adapter(entries->path()))
+            list.connectors.push_back(DdcConnector{name, *card, *linked, BusFound::ddc_link});
+        else if (const auto under = adapter_under(entries->path()))
+            list.connectors.push_back(DdcConnector{name, *card, *under, BusFound::under_connector});
     }
     if (ec)
         list.error = ec.value();
     std::sort(list.connectors.begin(), list.connectors.end(), connector_before);
+    return list;
+}
+
+ConnectorList named_bus_output(const std::filesystem::path &adapters_folder, unsigned adapter)
+{
+    ConnectorList list;
+    const DisplayBusCheck check = check_display_bus(adapters_folder, adapter);
+    const std::string name = "i2c-" + std::to_string(adapter);
+    if (check.accepted) {
+        list.connectors.push_back(DdcConnector{name, 0, adapter, BusFound::named});
+    } else {
+        list.refused = "/dev/" + name;
+        list.refusal = check.refusal;
+    }
     return list;
 }

@@ -27,9 +27,14 @@ constexpr long eeprom_address = 0x50;
 constexpr unsigned long needed_functions =
     I2C_FUNC_SMBUS_READ_BYTE | I2C_FUNC_SMBUS_READ_BYTE_DATA | I2C_FUNC_SMBUS_WRITE_BYTE_DATA;
 
+// Plain I2C moves any block in one combined transfer; the offset's byte
+// goes first, then the bytes read, or the bytes written, in the same transfer.
+constexpr unsigned plain_i2c_limit = 256;
+constexpr unsigned smbus_block_limit = I2C_SMBUS_BLOCK_MAX;
+
 class LibI2cDevice : public SmbusDevice {
 public:
-    explicit LibI2cDevice(int fd) : fd_(fd) {}
+    LibI2cDevice(int fd, unsigned long functions) : fd_(fd), functions_(functions) {}
     ~LibI2cDevice() override { ::close(fd_); }
     LibI2cDevice(const LibI2cDevice &) = delete;
     LibI2cDevice &operator=(const LibI2cDevice &) = delete;
@@ -44,9 +49,64 @@ public:
         return i2c_smbus_write_byte_data(fd_, command, value);
     }
 
+    unsigned block_read_limit() const override
+    {
+        if ((functions_ & I2C_FUNC_I2C) != 0)
+            return plain_i2c_limit;
+        return (functions_ & I2C_FUNC_SMBUS_READ_I2C_BLOCK) != 0 ? smbus_block_limit : 0;
+    }
+    unsigned block_write_limit() const override
+    {
+        if ((functions_ & I2C_FUNC_I2C) != 0)
+            return plain_i2c_limit;
+        return (functions_ & I2C_FUNC_SMBUS_WRITE_I2C_BLOCK) != 0 ? smbus_block_limit : 0;
+    }
+    int read_block(std::uint8_t offset, std::uint8_t *data, unsigned count) override;
+    int write_block(std::uint8_t offset, const std::uint8_t *data, unsigned count) override;
+
 private:
+    int transfer(i2c_msg *messages, unsigned count);
+
     int fd_;
+    unsigned long functions_;
 };
+
+int LibI2cDevice::transfer(i2c_msg *messages, unsigned count)
+{
+    i2c_rdwr_ioctl_data data{messages, count};
+    if (ioctl(fd_, I2C_RDWR, &data) < 0)
+        return -errno;
+    return 0;
+}
+
+int LibI2cDevice::read_block(std::uint8_t offset, std::uint8_t *data, unsigned count)
+{
+    if (count == 0 || count > block_read_limit())
+        return -EINVAL;
+    if ((functions_ & I2C_FUNC_I2C) == 0) {
+        const int got = i2c_smbus_read_i2c_block_data(fd_, offset, static_cast<std::uint8_t>(count), data);
+        return got < 0 || static_cast<unsigned>(got) == count ? got : -EIO;
+    }
+    i2c_msg messages[2] = {
+        {static_cast<__u16>(eeprom_address), 0, 1, &offset},
+        {static_cast<__u16>(eeprom_address), I2C_M_RD, static_cast<__u16>(count), data},
+    };
+    const int result = transfer(messages, 2);
+    return result < 0 ? result : static_cast<int>(count);
+}
+
+int LibI2cDevice::write_block(std::uint8_t offset, const std::uint8_t *data, unsigned count)
+{
+    if (count == 0 || count > block_write_limit())
+        return -EINVAL;
+    if ((functions_ & I2C_FUNC_I2C) == 0)
+        return i2c_smbus_write_i2c_block_data(fd_, offset, static_cast<std::uint8_t>(count), data);
+    std::uint8_t bytes[plain_i2c_limit + 1];
+    bytes[0] = offset;
+    std::memcpy(bytes + 1, data, count);
+    i2c_msg message{static_cast<__u16>(eeprom_address), 0, static_cast<__u16>(count + 1), bytes};
+    return transfer(&message, 1);
+}
 
 // Empty when fd is the i2c-dev node of the adapter, else the reason.
 std::string check_node(int fd, unsigned adapter)
@@ -60,9 +120,8 @@ std::string check_node(int fd, unsigned adapter)
 }
 
 // Empty when the adapter can do what the transport asks, else the reason.
-std::string check_functions(int fd)
+std::string check_functions(int fd, unsigned long &functions)
 {
-    unsigned long functions = 0;
     if (ioctl(fd, I2C_FUNCS, &functions) != 0)
         return std::strerror(errno);
     if ((functions & needed_functions) != needed_functions)
@@ -95,16 +154,17 @@ SmbusOpenResult LibI2cOpener::open(unsigned adapter)
     const int fd = ::open(i2c_device_path(adapter).c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return {nullptr, std::strerror(errno)};
+    unsigned long functions = 0;
     std::string failure = check_node(fd, adapter);
     if (failure.empty())
         failure = lock_bus(fd);
     if (failure.empty())
-        failure = check_functions(fd);
+        failure = check_functions(fd, functions);
     if (failure.empty())
         failure = bind_eeprom(fd, devices_folder_, adapter);
     if (!failure.empty()) {
         ::close(fd);
         return {nullptr, failure};
     }
-    return {std::make_unique<LibI2cDevice>(fd), {}};
+    return {std::make_unique<LibI2cDevice>(fd, functions), {}};
 }

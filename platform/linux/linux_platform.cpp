@@ -28,11 +28,20 @@ OsErrorLog &error_log()
     return log;
 }
 
+// --bus N: the one adapter the run is served from, -1 for the connectors.
+long named_bus = -1;
+
+ConnectorList discover_outputs()
+{
+    if (named_bus >= 0)
+        return named_bus_output(i2c_devices_folder, static_cast<unsigned>(named_bus));
+    return discover_ddc_connectors(drm_class_folder);
+}
+
 LinuxSciService &service()
 {
     static LibI2cOpener opener(i2c_devices_folder);
-    static LinuxSciService instance([] { return discover_ddc_connectors(drm_class_folder); },
-                                    drm_class_folder.string(), opener, error_log());
+    static LinuxSciService instance(discover_outputs, drm_class_folder.string(), opener, error_log());
     return instance;
 }
 
@@ -76,9 +85,15 @@ int platform_end()
 int platform_list_outputs(PlatformOutputShow show)
 {
     std::vector<ListedOutput> outputs;
-    if (list_drm_outputs(drm_class_folder, error_log(), &outputs) != 0)
+    if (list_drm_outputs(drm_class_folder, i2c_devices_folder, error_log(), &outputs) != 0)
         return 1;
     show_listed_outputs(outputs, show);
+    return 0;
+}
+
+int platform_name_bus(unsigned adapter)
+{
+    named_bus = adapter;
     return 0;
 }
 

@@ -84,6 +84,8 @@ const ConnectorList &LinuxSciService::outputs()
         if (outputs_->error != 0) {
             log_.report_errno(drm_folder_name_, outputs_->error);
             outputs_->connectors.clear();
+        } else if (!outputs_->refusal.empty()) {
+            log_.report(outputs_->refused, outputs_->refusal);
         } else if (outputs_->connectors.empty()) {
             log_.report(drm_folder_name_, "no display connector with a DDC bus");
         }

@@ -3,7 +3,10 @@
 #include <fstream>
 #include <iterator>
 
+#include <algorithm>
+
 #include "connector_discovery.h"
+#include "display_bus.h"
 
 OutputState connector_state(const std::filesystem::path &connector)
 {
@@ -29,7 +32,30 @@ std::vector<std::uint8_t> connector_edid(const std::filesystem::path &connector)
     return bytes;
 }
 
-int list_drm_outputs(const std::filesystem::path &drm_folder, OsErrorLog &log,
+namespace {
+
+void add_unlinked_buses(const std::filesystem::path &adapters_folder, const ConnectorList &list,
+                        std::vector<ListedOutput> *outputs)
+{
+    for (const unsigned adapter : i2c_adapters(adapters_folder)) {
+        const bool used = std::any_of(list.connectors.begin(), list.connectors.end(),
+                                      [adapter](const DdcConnector &c) { return c.adapter == adapter; });
+        if (used)
+            continue;
+        const DisplayBusCheck check = check_display_bus(adapters_folder, adapter);
+        if (!check.accepted)
+            continue;
+        ListedOutput bus{adapter, "unlinked \"" + check.name + "\"", "i2c-" + std::to_string(adapter),
+                         OutputState::unknown, {}};
+        bus.unlinked = true;
+        outputs->push_back(bus);
+    }
+}
+
+}  // namespace
+
+int list_drm_outputs(const std::filesystem::path &drm_folder,
+                     const std::filesystem::path &adapters_folder, OsErrorLog &log,
                      std::vector<ListedOutput> *outputs)
 {
     const ConnectorList list = discover_ddc_connectors(drm_folder);
@@ -42,8 +68,12 @@ int list_drm_outputs(const std::filesystem::path &drm_folder, OsErrorLog &log,
     unsigned number = 0;
     for (const DdcConnector &c : list.connectors) {
         const std::filesystem::path folder = drm_folder / c.name;
-        outputs->push_back(ListedOutput{number++, c.name, "i2c-" + std::to_string(c.adapter),
-                                          connector_state(folder), connector_edid(folder)});
+        std::string adapter = "i2c-" + std::to_string(c.adapter);
+        if (c.found == BusFound::under_connector)
+            adapter += " (under connector)";
+        outputs->push_back(ListedOutput{number++, c.name, adapter, connector_state(folder),
+                                        connector_edid(folder)});
     }
+    add_unlinked_buses(adapters_folder, list, outputs);
     return 0;
 }

@@ -1,9 +1,17 @@
 // The kernel side of one I2C adapter with a slave address already bound,
-// reduced to the three SMBus transfers the EDID transport needs. Each returns
-// the byte read (0 to 255) or 0 for a write, and a negated errno on failure,
-// as libi2c does.
+// reduced to the transfers the EDID transport needs. Each returns the byte
+// read (0 to 255), the count moved for a block, or 0 for a write, and a
+// negated errno on failure, as libi2c does.
+//
+// The block transfers are offered only where the adapter can make them:
+// - plain I2C (I2C_FUNC_I2C): a read is one combined transfer (the offset
+//   written, the bytes read, one STOP) of any length up to 256; a write is
+//   one transfer of the offset and the bytes;
+// - SMBus I2C block reads and writes: up to 32 bytes a transfer;
+// - neither: no block transfers at all (the limits below are 0).
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 
 class SmbusDevice {
@@ -12,4 +20,20 @@ public:
     virtual int receive_byte() = 0;
     virtual int read_byte_data(std::uint8_t command) = 0;
     virtual int write_byte_data(std::uint8_t command, std::uint8_t value) = 0;
+
+    // The most bytes one block transfer moves (0: none is offered).
+    virtual unsigned block_read_limit() const { return 0; }
+    virtual unsigned block_write_limit() const { return 0; }
+    // count bytes from offset, within the limit above; returns count.
+    virtual int read_block(std::uint8_t offset, std::uint8_t *data, unsigned count)
+    {
+        (void)offset, (void)data, (void)count;
+        return -EOPNOTSUPP;
+    }
+    // count bytes written from offset, within the limit above; returns 0.
+    virtual int write_block(std::uint8_t offset, const std::uint8_t *data, unsigned count)
+    {
+        (void)offset, (void)data, (void)count;
+        return -EOPNOTSUPP;
+    }
 };

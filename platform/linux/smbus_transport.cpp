@@ -1,5 +1,6 @@
 #include "smbus_transport.h"
 
+#include <algorithm>
 #include <utility>
 
 SmbusTransport::SmbusTransport(SmbusDevice &device, OsErrorLog &log, std::string device_name)
@@ -11,20 +12,31 @@ void SmbusTransport::on_start()
 {
     selected_ = Selected::none;
     offset_pending_ = false;
+    ahead_count_ = ahead_next_ = 0;
 }
 
 void SmbusTransport::on_stop()
 {
     selected_ = Selected::none;
     offset_pending_ = false;
+    ahead_count_ = ahead_next_ = 0;
 }
 
 bool SmbusTransport::on_address(std::uint8_t address_byte)
 {
     selected_ = Selected::none;
     offset_pending_ = false;
+    ahead_count_ = ahead_next_ = 0;
     if (address_byte != write_address && address_byte != read_address)
         return false;
+    if (address_byte == read_address && fast() && !verify_pages())
+        return false;
+    if (address_byte == read_address && block_reads()) {
+        if (!begin_block_read())
+            return false;
+        selected_ = Selected::reading;
+        return true;
+    }
     if (!kernel_ok(probe()))
         return false;
     if (address_byte == write_address) {
@@ -45,6 +57,8 @@ bool SmbusTransport::on_write(std::uint8_t data)
         offset_pending_ = false;
         return true;
     }
+    if (paging())
+        return write_paged(data);
     if (!kernel_ok(device_.write_byte_data(offset_, data)))
         return false;
     write_pending_ = true;
@@ -56,6 +70,12 @@ int SmbusTransport::on_read()
 {
     if (selected_ != Selected::reading)
         return -1;
+    if (block_reads()) {
+        if (ahead_next_ == ahead_count_ && !fetch_ahead())
+            return -1;
+        ++offset_;
+        return ahead_[ahead_next_++];
+    }
     const int result = device_.read_byte_data(offset_);
     if (!kernel_ok(result))
         return -1;
@@ -67,8 +87,133 @@ void SmbusTransport::on_master_ack(bool) {}
 
 void SmbusTransport::finish()
 {
+    flush_page();
     if (poll_clock_ != nullptr && write_pending_)
         kernel_ok(probe());
+}
+
+// A1h with block reads: the first byte fetched, its transfer answering for
+// the address.
+bool SmbusTransport::begin_block_read()
+{
+    if (write_pending_ && !kernel_ok(probe()))
+        return false;
+    const int first = device_.read_byte_data(offset_);
+    if (!kernel_ok(first))
+        return false;
+    ahead_[0] = static_cast<std::uint8_t>(first);
+    ahead_count_ = 1;
+    return true;
+}
+
+// The rest of the offset's 128-byte block, as much as one transfer moves.
+bool SmbusTransport::fetch_ahead()
+{
+    const unsigned to_block_end = block_size - offset_ % block_size;
+    const unsigned limit = std::max(device_.block_read_limit(), 1u);
+    const unsigned count = std::min(to_block_end, limit);
+    ahead_count_ = ahead_next_ = 0;
+    if (!read_range(offset_, count, ahead_))
+        return false;
+    ahead_count_ = count;
+    return true;
+}
+
+bool SmbusTransport::read_range(unsigned offset, unsigned count, std::uint8_t *data)
+{
+    const unsigned limit = device_.block_read_limit();
+    while (count > 0) {
+        const auto at = static_cast<std::uint8_t>(offset);
+        if (limit == 0 || count == 1) {
+            const int value = device_.read_byte_data(at);
+            if (!kernel_ok(value))
+                return false;
+            *data = static_cast<std::uint8_t>(value);
+            ++offset, ++data, --count;
+            continue;
+        }
+        const unsigned n = std::min(count, limit);
+        if (!kernel_ok(device_.read_block(at, data, n)))
+            return false;
+        offset += n, data += n, count -= n;
+    }
+    return true;
+}
+
+bool SmbusTransport::write_paged(std::uint8_t data)
+{
+    const bool follows = page_count_ > 0 &&
+                         offset_ == static_cast<std::uint8_t>(page_start_ + page_count_) &&
+                         offset_ / page_size == page_start_ / page_size;
+    if (page_count_ > 0 && !follows && !flush_page())
+        return false;
+    if (page_count_ == 0)
+        page_start_ = offset_;
+    page_[page_count_++] = data;
+    ++offset_;
+    if (offset_ % page_size == 0)
+        return flush_page();
+    return true;
+}
+
+bool SmbusTransport::flush_page()
+{
+    if (page_count_ == 0)
+        return true;
+    const unsigned count = page_count_;
+    page_count_ = 0;
+    if (!kernel_ok(device_.write_block(page_start_, page_, count)))
+        return false;
+    for (unsigned i = 0; i < count; ++i) {
+        const unsigned at = (page_start_ + i) & 0xFF;
+        written_[at] = page_[i];
+        unverified_.set(at);
+    }
+    write_pending_ = true;
+    return true;
+}
+
+bool SmbusTransport::verify_pages()
+{
+    if (!flush_page())
+        return false;
+    if (unverified_.none())
+        return true;
+    if (write_pending_ && !kernel_ok(probe()))
+        return false;
+    for (unsigned block = 0; block < 256; block += block_size) {
+        bool paged = false;
+        for (unsigned i = 0; i < block_size; ++i)
+            paged = paged || unverified_.test(block + i);
+        if (!paged)
+            continue;
+        std::uint8_t back[block_size];
+        if (!read_range(block, block_size, back))
+            return false;
+        bool same = true;
+        for (unsigned i = 0; i < block_size; ++i)
+            same = same && (!unverified_.test(block + i) || back[i] == written_[block + i]);
+        if (!same && !rewrite_bytes(block))
+            return false;
+    }
+    unverified_.reset();
+    return true;
+}
+
+// The paged bytes of one block again, one byte-data write each.
+bool SmbusTransport::rewrite_bytes(unsigned block)
+{
+    for (unsigned i = 0; i < block_size; ++i) {
+        const unsigned at = block + i;
+        if (!unverified_.test(at))
+            continue;
+        if (write_pending_ && !kernel_ok(probe()))
+            return false;
+        if (!kernel_ok(device_.write_byte_data(static_cast<std::uint8_t>(at), written_[at])))
+            return false;
+        write_pending_ = true;
+    }
+    return true;
 }
 
 int SmbusTransport::probe()

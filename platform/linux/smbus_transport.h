@@ -19,8 +19,26 @@
 // address while it stores a byte, so that is how the end of its write cycle is
 // found. Only the last failure is reported. Without it every probe is tried
 // once, and the master's own waits let the write cycle end.
+//
+// The fast bus also moves the bytes in blocks where the adapter can
+// (smbus_device.h; an adapter with neither sees the transfers described
+// above); the master's transactions and their answers stay the same:
+// - A1h is acknowledged when its first byte is fetched with read-byte-data at
+//   the offset; once the master acknowledges that byte, the rest up to the
+//   end of the offset's 128-byte block is fetched as the master goes on, in
+//   one transfer on plain I2C, 32 bytes a transfer with SMBus I2C block reads.
+// - Written bytes are gathered into aligned 8-byte pages (every 24Cxx from
+//   the 24C01A up takes pages of 8) and each page is written in one transfer
+//   when its last byte is written, or when the next byte does not follow,
+//   a read begins or the bus is let go; a failed page write fails the byte
+//   written last.
+// - Before the next read, each 128-byte block that pages went to is read back;
+//   when a paged byte differs (a part with a smaller page buffer), those bytes
+//   are written again one byte-data write each, acknowledge polled, and the
+//   master's read then reads the part again.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 
@@ -60,6 +78,8 @@ public:
     static constexpr std::uint8_t read_address = 0xA1;
     static constexpr std::int64_t poll_timeout_us = 25000;
     static constexpr unsigned poll_interval_us = 1000;
+    static constexpr unsigned page_size = 8;
+    static constexpr unsigned block_size = 128;
 
 private:
     enum class Selected { none, writing, reading };
@@ -68,6 +88,19 @@ private:
     bool kernel_ok(int result);
     // The receive-byte probe, polled when polling is on.
     int probe();
+    bool fast() const { return poll_clock_ != nullptr; }
+    bool paging() const { return fast() && device_.block_write_limit() >= page_size; }
+
+    bool block_reads() const { return fast() && device_.block_read_limit() > 0; }
+    bool begin_block_read();
+    bool write_paged(std::uint8_t data);
+    bool fetch_ahead();
+    bool flush_page();
+    // Reads count bytes from offset in as few transfers as the adapter allows.
+    bool read_range(unsigned offset, unsigned count, std::uint8_t *data);
+    // Reads back what pages wrote; bytes that differ are written again.
+    bool verify_pages();
+    bool rewrite_bytes(unsigned block);
 
     SmbusDevice &device_;
     OsErrorLog &log_;
@@ -77,4 +110,16 @@ private:
     std::uint8_t offset_ = 0;
     PollClock *poll_clock_ = nullptr;
     bool write_pending_ = false;
+
+    // Bytes fetched ahead of the master in this read transaction.
+    std::uint8_t ahead_[256] = {};
+    unsigned ahead_count_ = 0;
+    unsigned ahead_next_ = 0;
+
+    // The page being gathered, and the paged bytes not yet read back.
+    std::uint8_t page_[page_size] = {};
+    std::uint8_t page_start_ = 0;
+    unsigned page_count_ = 0;
+    std::uint8_t written_[256] = {};
+    std::bitset<256> unverified_;
 };

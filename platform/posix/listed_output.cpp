@@ -22,6 +22,7 @@ PlatformOutput platform_output_of(const ListedOutput &listed)
     copy_name(output.connector, listed.connector);
     copy_name(output.adapter, listed.adapter);
     output.state = listed.state;
+    output.unlinked = listed.unlinked;
     output.edid_length = listed.edid.size();
     const std::size_t kept = std::min(listed.edid.size(), sizeof output.edid);
     std::copy_n(listed.edid.begin(), kept, output.edid);

@@ -62,3 +62,5 @@ int platform_list_outputs(PlatformOutputShow show)
 }
 
 int platform_fast_bus() { return 1; }
+
+int platform_name_bus(unsigned) { return 1; }

@@ -43,7 +43,7 @@ TEST_F(ReadShow, QuietLeavesOnlyTheResultMessage)
 void expect_help(const std::string &out, const std::string &name)
 {
     EXPECT_EQ(out.rfind("usage: ddcedid-sim ", 0), 0u) << name;
-    const char *const options[] = {"-f FILE ", "-c FILE ", "-p ", "-m N ", "-q ", "-s FILE ",
+    const char *const options[] = {"-f FILE ", "-c FILE ", "-p ", "-m N ", "--bus N ", "-q ", "-s FILE ",
                                    "-e ", "-l ", "--force ", "--fast ", "--help, -? ", "--version "};
     for (const char *option : options)
         EXPECT_NE(out.find("\n  " + std::string(option)), std::string::npos) << name << ": " << option;

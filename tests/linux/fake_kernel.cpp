@@ -1,5 +1,6 @@
 #include "fake_kernel.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include <fcntl.h>
@@ -56,6 +57,39 @@ int FakeSmbusDevice::write_byte_data(std::uint8_t command, std::uint8_t value)
     if (!kernel_.write_protect)
         kernel_.memory[command] = value;
     kernel_.pointer = static_cast<std::uint8_t>(command + 1);
+    return 0;
+}
+
+int FakeSmbusDevice::read_block(std::uint8_t offset, std::uint8_t *data, unsigned count)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "read block %02X %u", offset, count);
+    if (const int err = failure(text))
+        return -err;
+    if (count == 0 || count > kernel_.block_read_limit)
+        return -EINVAL;
+    kernel_.pointer = offset;
+    for (unsigned i = 0; i < count; ++i)
+        data[i] = kernel_.memory[kernel_.pointer++];
+    return static_cast<int>(count);
+}
+
+int FakeSmbusDevice::write_block(std::uint8_t offset, const std::uint8_t *data, unsigned count)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "write block %02X %u", offset, count);
+    if (const int err = failure(text))
+        return -err;
+    if (count == 0 || count > kernel_.block_write_limit)
+        return -EINVAL;
+    const unsigned page = kernel_.page_buffer;
+    const unsigned base = offset / page * page;
+    for (unsigned i = 0; i < count; ++i) {
+        const unsigned at = base + (offset % page + i) % page;
+        if (!kernel_.write_protect)
+            kernel_.memory[at] = data[i];
+    }
+    kernel_.pointer = static_cast<std::uint8_t>(base + (offset % page + count) % page);
     return 0;
 }
 

@@ -18,7 +18,14 @@ struct FakeKernel {
     std::array<std::uint8_t, 256> memory{};
     std::uint8_t pointer = 0;               // the EEPROM's address counter
     bool write_protect = false;             // acknowledges writes, stores nothing
-    std::vector<std::string> transfers;     // "receive", "read 05", "write 05 7F"
+    // The block transfers the adapter offers (0: none), as smbus_device.h.
+    unsigned block_read_limit = 0;
+    unsigned block_write_limit = 0;
+    // The part's page buffer: a block write wraps within pages of this size,
+    // as a 24Cxx's address counter does.
+    unsigned page_buffer = 8;
+    // "receive", "read 05", "write 05 7F", "read block 00 32", "write block 08 8"
+    std::vector<std::string> transfers;
     // errno to fail a transfer with (by its text above), or 0 to perform it.
     std::function<int(const std::string &transfer)> fail_with;
 
@@ -38,6 +45,10 @@ public:
     int receive_byte() override;
     int read_byte_data(std::uint8_t command) override;
     int write_byte_data(std::uint8_t command, std::uint8_t value) override;
+    unsigned block_read_limit() const override { return kernel_.block_read_limit; }
+    unsigned block_write_limit() const override { return kernel_.block_write_limit; }
+    int read_block(std::uint8_t offset, std::uint8_t *data, unsigned count) override;
+    int write_block(std::uint8_t offset, const std::uint8_t *data, unsigned count) override;
 
 private:
     int failure(const std::string &transfer);

@@ -160,3 +160,205 @@ TEST_F(FastBus, APartThatIsNeverBusySeesTheSameTransfers)
     EXPECT_EQ(clock.now, 0);
     EXPECT_EQ(err.str(), "");
 }
+
+// Block transfers: the adapters that offer them, and a part whose page buffer
+// may be smaller than the 8 bytes the transport writes at a time.
+namespace {
+
+struct BlockAdapter {
+    const char *name;
+    unsigned read_limit;
+    unsigned write_limit;
+    const char *read_transfers;       // a read of the block at 00h
+    const char *extension_transfers;  // a read of the block at 80h
+};
+
+const BlockAdapter block_adapters[] = {
+    {"plain I2C", 256, 256, "receive; read 00; receive; read 00; read block 01 127",
+     "receive; read 80; receive; read 80; read block 81 127"},
+    {"SMBus I2C block", 32, 32,
+     "receive; read 00; receive; read 00; read block 01 32; read block 21 32; read block 41 32; "
+     "read block 61 31",
+     "receive; read 80; receive; read 80; read block 81 32; read block A1 32; read block C1 32; "
+     "read block E1 31"},
+};
+
+void PrintTo(const BlockAdapter &adapter, std::ostream *out)
+{
+    *out << adapter.name;
+}
+
+class BlockBus : public FastBus, public ::testing::WithParamInterface<BlockAdapter> {
+protected:
+    void SetUp() override
+    {
+        FastBus::SetUp();
+        kernel.block_read_limit = GetParam().read_limit;
+        kernel.block_write_limit = GetParam().write_limit;
+        for (unsigned i = 0; i < kernel.memory.size(); ++i)
+            kernel.memory[i] = static_cast<std::uint8_t>(i * 7 + 3);
+        service.use_fast_bus(&clock);
+        open();
+    }
+
+    static EdidBlock pattern(int seed)
+    {
+        EdidBlock block{};
+        for (int i = 0; i < edid_block_length; ++i)
+            block.entries[i] = (i * 13 + seed) & 0xFF;
+        return block;
+    }
+
+    // The write transfers of the log, in order.
+    std::string writes() const
+    {
+        std::string text;
+        for (const auto &t : kernel.transfers)
+            if (t.rfind("write", 0) == 0)
+                text += (text.empty() ? "" : "; ") + t;
+        return text;
+    }
+
+    static std::string pages(unsigned first, unsigned count)
+    {
+        std::string text;
+        for (unsigned p = 0; p < count; ++p) {
+            char one[32];
+            std::snprintf(one, sizeof one, "%swrite block %02X 8", p == 0 ? "" : "; ", first + p * 8);
+            text += one;
+        }
+        return text;
+    }
+
+    void expect_block(const EdidBlock &block, unsigned at)
+    {
+        for (unsigned i = 0; i < unsigned(edid_block_length); ++i)
+            ASSERT_EQ(kernel.memory[at + i], block.entries[i]) << "offset " << at + i;
+    }
+};
+
+}  // namespace
+
+TEST_P(BlockBus, ReadsEachBlockInTheFewestTransfers)
+{
+    EdidBlock block{};
+    ASSERT_EQ(edid_read_command(&block), 0);
+    EXPECT_EQ(kernel.log(), GetParam().read_transfers);
+    expect_block(block, 0);
+    kernel.transfers.clear();
+    ASSERT_EQ(edid_read_block_at(&block, 0x80), 0);
+    EXPECT_EQ(kernel.log(), GetParam().extension_transfers);
+    expect_block(block, 0x80);
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_P(BlockBus, WritesAlignedPagesEachAwaitedByPolling)
+{
+    const EdidBlock block = pattern(1);
+    ASSERT_EQ(edid_write_command(&block), 0);
+    EXPECT_EQ(writes(), pages(0, 16));
+    // One probe per byte, and the first byte of each later page finds the
+    // part busy at 0, 1, 2, 3 and 4 ms.
+    EXPECT_EQ(kernel.transfers.size(), 128u + 16u + 15u * 5u);
+    EXPECT_EQ(clock.now, 15 * 5000);
+    expect_block(block, 0);
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_P(BlockBus, TheReadBackFindsThePagesWrittenAndReadsThePartAgain)
+{
+    const EdidBlock block = pattern(2);
+    ASSERT_EQ(edid_write_block_at(&block, 0x80), 0);
+    kernel.transfers.clear();
+    EdidBlock back{};
+    ASSERT_EQ(edid_read_block_at(&back, 0x80), 0);
+    EXPECT_EQ(writes(), "") << "the pages held";
+    expect_block(back, 0x80);
+    // The priming transaction's probe awaits the last page, the block is read
+    // back, then the master's reads go on as on a block not written.
+    const std::string check = GetParam().read_limit == 256
+                                  ? "read block 80 128"
+                                  : "read block 80 32; read block A0 32; read block C0 32; read block E0 32";
+    const std::string read = GetParam().extension_transfers;
+    EXPECT_EQ(kernel.log(), "receive; receive; receive; receive; receive; receive; " + check + "; " +
+                                read.substr(std::string("receive; ").size()));
+}
+
+TEST_P(BlockBus, APartWithAFourBytePageBufferIsWrittenAgainByteByByte)
+{
+    kernel.page_buffer = 4;
+    const EdidBlock block = pattern(3);
+    ASSERT_EQ(edid_write_command(&block), 0);
+    EXPECT_NE(kernel.memory[4], block.entries[4]) << "each page's second half wrapped onto its first";
+    kernel.transfers.clear();
+    EdidBlock back{};
+    ASSERT_EQ(edid_read_command(&back), 0);
+    std::string rewritten;
+    for (int i = 0; i < edid_block_length; ++i) {
+        char one[32];
+        std::snprintf(one, sizeof one, "%swrite %02X %02X", i == 0 ? "" : "; ", i, block.entries[i]);
+        rewritten += one;
+    }
+    EXPECT_EQ(writes(), rewritten);
+    expect_block(block, 0);
+    expect_block(back, 0);
+    EXPECT_NE(kernel.log().find(GetParam().read_transfers), std::string::npos)
+        << "the master's read is a read of the part after the second writing";
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_P(BlockBus, AWriteProtectedPartKeepsItsBlockAndTheReadShowsIt)
+{
+    kernel.write_protect = true;
+    const auto before = kernel.memory;
+    const EdidBlock block = pattern(4);
+    ASSERT_EQ(edid_write_command(&block), 0);
+    EdidBlock back{};
+    ASSERT_EQ(edid_read_command(&back), 0);
+    EXPECT_EQ(kernel.memory, before);
+    for (std::size_t i = 0; i < std::size_t(edid_block_length); ++i)
+        ASSERT_EQ(back.entries[i], before[i]);
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST_P(BlockBus, AHeaderPatchIsOnePage)
+{
+    ASSERT_EQ(edid_patch_command(), 0);
+    ddc_close_channel();
+    EXPECT_EQ(writes(), "write block 00 8");
+    for (std::size_t i = 0; i < std::size_t(edid_header_length); ++i)
+        EXPECT_EQ(kernel.memory[i], edid_header[i]);
+    EXPECT_EQ(kernel.log().substr(kernel.log().size() - 9), "; receive") << "closing awaited the page";
+}
+
+TEST_P(BlockBus, AFailedPageWriteFailsItsLastByte)
+{
+    kernel.fail_with = [](const std::string &transfer) { return transfer == "write block 08 8" ? EIO : 0; };
+    int written = 0;
+    static int *progress_count = nullptr;
+    progress_count = &written;
+    const EdidBlock block = pattern(5);
+    EXPECT_EQ(edid_write_command(&block, [](int n) { *progress_count = n; }), 1);
+    EXPECT_EQ(written, 15) << "bytes 0 to 14 were acknowledged";
+    EXPECT_EQ(writes(), "write block 00 8; write block 08 8");
+    EXPECT_EQ(err.str(), "/dev/i2c-3: Input/output error\n");
+}
+
+TEST_P(BlockBus, AFailedBlockReadFailsTheByte)
+{
+    kernel.fail_with = [](const std::string &transfer) {
+        return transfer.rfind("read block", 0) == 0 ? EIO : 0;
+    };
+    EdidBlock block{};
+    EXPECT_EQ(edid_read_command(&block), 1);
+    EXPECT_EQ(err.str(), "/dev/i2c-3: Input/output error\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Adapters, BlockBus, ::testing::ValuesIn(block_adapters),
+                         [](const ::testing::TestParamInfo<BlockAdapter> &adapter) {
+                             std::string name = adapter.param.name;
+                             for (auto &c : name)
+                                 if (c == ' ')
+                                     c = '_';
+                             return name;
+                         });

@@ -68,7 +68,7 @@ TEST_F(Listing, EachDdcConnectorWithItsStatusAndEdidInOutputOrder)
     std::ofstream(drm / "card0-eDP-1" / "status") << "connected\n";
 
     std::vector<ListedOutput> outputs;
-    ASSERT_EQ(list_drm_outputs(drm, log, &outputs), 0);
+    ASSERT_EQ(list_drm_outputs(drm, root / "no-adapters", log, &outputs), 0);
     EXPECT_EQ(err.str(), "");
     struct Want {
         const char *connector, *adapter;
@@ -96,7 +96,7 @@ TEST_F(Listing, AnEdidLargerThanAnyRealOneIsCut)
 {
     connector("card0-VGA-1", 5, "connected\n", std::string(max_edid_bytes + 100, '\x11'));
     std::vector<ListedOutput> outputs;
-    ASSERT_EQ(list_drm_outputs(drm, log, &outputs), 0);
+    ASSERT_EQ(list_drm_outputs(drm, root / "no-adapters", log, &outputs), 0);
     ASSERT_EQ(outputs.size(), 1u);
     EXPECT_EQ(outputs[0].edid.size(), max_edid_bytes);
 }
@@ -104,7 +104,7 @@ TEST_F(Listing, AnEdidLargerThanAnyRealOneIsCut)
 TEST_F(Listing, NoConnectorIsAnEmptyListWithANote)
 {
     std::vector<ListedOutput> outputs;
-    EXPECT_EQ(list_drm_outputs(drm, log, &outputs), 0);
+    EXPECT_EQ(list_drm_outputs(drm, root / "no-adapters", log, &outputs), 0);
     EXPECT_TRUE(outputs.empty());
     EXPECT_EQ(err.str(), drm.string() + ": no display connector with a DDC bus\n");
 }
@@ -112,7 +112,7 @@ TEST_F(Listing, NoConnectorIsAnEmptyListWithANote)
 TEST_F(Listing, AFolderThatCannotBeReadFailsTheListing)
 {
     std::vector<ListedOutput> outputs;
-    EXPECT_EQ(list_drm_outputs(root / "nonexistent", log, &outputs), 1);
+    EXPECT_EQ(list_drm_outputs(root / "nonexistent", root / "no-adapters", log, &outputs), 1);
     EXPECT_TRUE(outputs.empty());
     EXPECT_EQ(err.str(), (root / "nonexistent").string() + ": No such file or directory\n");
 }

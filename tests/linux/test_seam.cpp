@@ -35,3 +35,8 @@ int platform_fast_bus()
 {
     return 1;
 }
+
+int platform_name_bus(unsigned)
+{
+    return 1;
+}

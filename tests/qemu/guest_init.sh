@@ -6,6 +6,9 @@
 # Scenarios:
 #   eeprom  the pc machine's zero-filled 256-byte EEPROMs at 50h to 57h
 #   ddc     QEMU's read-only display model (i2c-ddc) answering at 50h
+#   radeon  the kernel's radeon driver on QEMU's ATI RV100 (ati-vga), its
+#           bit-banged DDC bus and QEMU's display model on it
+#   stub    i2c-stub: an SMBus adapter with I2C block transfers
 #   bench   the eeprom machine, timing ddcedid beside i2cdump and i2cset
 #           (needs /bin/run-timed, which the benchmark adds to the initramfs)
 #
@@ -503,34 +506,226 @@ scenario_ddc() {
 }
 
 # Each figure is the median of several runs (one for the paced update, which
-# takes some 20 s); the host prints them side by side.
+# takes some 20 s); the host prints them side by side. Three buses from one
+# boot: radeon's bit-banged DVI bus with QEMU's read-only display model
+# (reads only), the i2c-stub SMBus with I2C block transfers, and the PIIX4
+# SMBus with its EEPROM (byte transfers only). Each run is traced once more
+# for its transfer count; one i2ctransfer needs plain I2C (radeon only).
+# The transfers of /tmp/trace on $bus: an SMBus transfer that the kernel
+# makes of I2C messages is traced twice, so on plain I2C only the I2C ones.
+transfers() {
+    n=$(grep -c "i2c_result: i2c-$bus " /tmp/trace)
+    [ "$n" -gt 0 ] || n=$(grep -c "smbus_result: i2c-$bus " /tmp/trace)
+    echo "$n"
+}
+
+bench_bus() {
+    label=$1 updates=$2 plain_i2c=$3
+    dump="i2cdump -y -r 0x00-0x7f $bus 0x50 b"
+    one="i2ctransfer -y $bus w1@0x50 0x00 r128"
+    connect /sys/bus/i2c/devices/i2c-$bus
+    run-timed "$label read: i2cdump -r" 7 "$dump" || note_failure "timing i2cdump on $label"
+    [ "$plain_i2c" = no ] ||
+        run-timed "$label read: one i2ctransfer" 7 "$one" || note_failure "timing i2ctransfer on $label"
+    run-timed "$label read: ddcedid --fast" 7 "ddcedid --fast -q" || note_failure "timing a fast read on $label"
+    traced sh -c "$dump" > /dev/null
+    echo "$label transfers: i2cdump -r: $(transfers)"
+    if [ "$plain_i2c" = yes ]; then
+        traced sh -c "$one" > /dev/null
+        echo "$label transfers: one i2ctransfer: $(transfers)"
+    fi
+    traced ddcedid --fast -q > /dev/null
+    echo "$label transfers: ddcedid --fast read: $(transfers)"
+    [ "$updates" = yes ] || return 0
+    awk -v bus="$bus" '{ for (i = 1; i <= NF; i++)
+        printf "i2cset -y %s 0x50 0x%02x 0x%s b\n", bus, n++, $i }' $sample > /tmp/i2cset.sh
+    ddcedid --fast -q -f $sample > /dev/null 2>&1
+    run-timed "$label update: i2cdump, 128 i2cset, i2cdump" 5 "$dump && sh /tmp/i2cset.sh && $dump" ||
+        note_failure "timing the i2c-tools update on $label"
+    run-timed "$label update: ddcedid --fast" 5 "ddcedid --fast -q -f $sample" \
+        "ddcedid --fast -q -f $other" || note_failure "timing a fast update on $label"
+    ddcedid --fast -q -f $other > /dev/null 2>&1
+    traced ddcedid --fast -q -f $sample > /dev/null 2>&1
+    echo "$label transfers: ddcedid --fast update: $(transfers)"
+    echo "$label transfers: page writes: $(grep -cE "(I2C_BLOCK_DATA|a=050 f=[0-9a-f]+) l=9 " /tmp/trace)"
+    traced sh -c "$dump && sh /tmp/i2cset.sh && $dump" > /dev/null
+    echo "$label transfers: i2c-tools update: $(transfers)"
+    check_equal "the benchmark leaves the sample on $label" "$(hex_of_file $sample)" \
+        "$(hex_of_device 0x50 0x00-0x7f)"
+}
+
 scenario_bench() {
     [ -x /bin/run-timed ] || { note_failure "no /bin/run-timed in the initramfs"; return; }
     other=/tmp/other.txt
     other_sample $other
-    awk -v bus="$bus" '{ for (i = 1; i <= NF; i++)
-        printf "i2cset -y %s 0x50 0x%02x 0x%s b\n", bus, n++, $i }' $sample > /tmp/i2cset.sh
-    dump="i2cdump -y -r 0x00-0x7f $bus 0x50 b"
-    ddcedid --fast -q -f $sample > /dev/null 2>&1
+    piix4=$bus
+    modprobe drm_kms_helper fbdev_emulation=0
+    modprobe radeon
+    modprobe i2c-stub chip_addr=0x50
+    radeon_dvi=$(adapter_named DVI_DDC)
+    stub=$(adapter_named "SMBus stub driver")
+    [ -n "$radeon_dvi" ] && [ -n "$stub" ] || { note_failure "finding the benchmark's buses"; return; }
+    trace_on
+    echo 0 > $tracing/tracing_on
     echo "BENCH START"
-    run-timed "read: i2cdump" 7 "$dump" || note_failure "timing i2cdump"
-    run-timed "read: ddcedid --fast" 7 "ddcedid --fast -q" || note_failure "timing a fast read"
-    run-timed "read: ddcedid" 3 "ddcedid -q" || note_failure "timing a paced read"
-    run-timed "update: 128 i2cset" 5 "sh /tmp/i2cset.sh" || note_failure "timing i2cset"
-    run-timed "update: i2cdump, 128 i2cset, i2cdump" 5 "$dump && sh /tmp/i2cset.sh && $dump" ||
-        note_failure "timing the i2c-tools update"
-    run-timed "update: ddcedid --fast" 5 "ddcedid --fast -q -f $sample" \
-        "ddcedid --fast -q -f $other" || note_failure "timing a fast update"
-    run-timed "update: ddcedid" 1 "ddcedid -q -f $sample" "ddcedid --fast -q -f $other" ||
+    bus=$radeon_dvi
+    bench_bus radeon no yes
+    bus=$stub
+    bench_bus stub yes no
+    bus=$piix4
+    bench_bus piix4 yes no
+    run-timed "piix4 read: ddcedid" 3 "ddcedid -q" || note_failure "timing a paced read"
+    run-timed "piix4 update: ddcedid" 1 "ddcedid -q -f $sample" "ddcedid --fast -q -f $other" ||
         note_failure "timing a paced update"
     echo "BENCH END"
-    check_equal "the benchmark leaves the sample" "$(hex_of_file $sample)" "$(hex_of_device 0x50 0x00-0x7f)"
+}
+
+# --- the kernel's i2c and smbus trace ------------------------------------------
+
+tracing=/sys/kernel/tracing
+
+trace_on() {
+    [ -d $tracing/events ] || mount -t tracefs none $tracing
+    echo 1 > $tracing/events/i2c/enable
+    echo 1 > $tracing/events/smbus/enable
+}
+
+# Clears the trace, runs the command, and keeps what the kernel traced in
+# /tmp/trace.
+traced() {
+    : > $tracing/trace
+    echo 1 > $tracing/tracing_on
+    "$@"
+    echo 0 > $tracing/tracing_on
+    grep -v "^#" $tracing/trace > /tmp/trace
+}
+
+# count_in_trace PATTERN: lines of /tmp/trace that hold the extended regex.
+count_in_trace() {
+    grep -cE "$1" /tmp/trace
+}
+
+# The refusal of --bus for an adapter that is no display's, before any
+# transfer: not one event on that adapter in the trace.
+bus_refused() {
+    { echo "fatal error on request for capabilities";
+      echo "Failure to open DDC channel"; } > /tmp/want.out
+    echo "/dev/i2c-$1: not a display bus: the adapter \"$(cat /sys/bus/i2c/devices/i2c-$1/name)\" $2" \
+        > /tmp/want.err
+    traced run_case "--bus $1 ($3) is refused" 1 ddcedid -q --fast --bus $1
+    check_equal "no transfer on i2c-$1" 0 "$(count_in_trace " i2c-$1 ")"
+}
+
+# --- the radeon driver on QEMU's ATI RV100 ---------------------------------------
+
+# adapter_named TEXT: the number of the adapter whose name ends in TEXT.
+adapter_named() {
+    for a in /sys/bus/i2c/devices/i2c-*; do
+        case "$(cat $a/name)" in
+            *"$1") echo "${a##*/i2c-}"; return ;;
+        esac
+    done
+}
+
+# The kernel's radeon driver bit-bangs the card's DDC lines (i2c-algo-bit, a
+# plain I2C adapter); QEMU's read-only display model answers on the DVI bus.
+# MONID and CRT2 are buses of the card that no connector names.
+scenario_radeon() {
+    # No fbdev console: the driver's first mode set for it oopses on the
+    # emulated card, with the connectors' lock held.
+    modprobe drm_kms_helper fbdev_emulation=0
+    modprobe radeon
+    umount /sys/class
+    dvi=$(adapter_named DVI_DDC)
+    vga=$(adapter_named VGA_DDC)
+    monid=$(adapter_named MONID)
+    crt2=$(adapter_named CRT2_DDC)
+    [ -n "$dvi" ] && [ -n "$monid" ] && [ -n "$crt2" ] || { note_failure "finding radeon's buses"; return; }
+    trace_on
+    piix4=$bus
+    bus=$dvi
+    before=$(hex_of_device 0x50 0x00-0x7f)
+    echo "$before" > /tmp/display.txt
+
+    ddcedid -l > /tmp/list.out 2> /tmp/list.err
+    check_equal "-l exits 0" 0 $?
+    # Without the fbdev console no output has been probed yet: their state
+    # is unknown and the kernel holds no EDID.
+    check_equal "-l: the connectors by their ddc links" \
+        "-m 0: card0-DVI-I-1 i2c-$dvi unknown no EDID
+-m 1: card0-VGA-1 i2c-$vga unknown no EDID" "$(sed -n 1,2p /tmp/list.out)"
+    check_equal "-l: the unlinked buses, marked" \
+        "--bus $monid: unlinked \"Radeon i2c bit bus MONID\" i2c-$monid unknown no EDID
+--bus $crt2: unlinked \"Radeon i2c bit bus CRT2_DDC\" i2c-$crt2 unknown no EDID" \
+        "$(sed -n '3,$p' /tmp/list.out)"
+    check_equal "-l says nothing on standard error" "" "$(cat /tmp/list.err)"
+
+    # A block in one combined transfer after its first byte: the priming
+    # transaction's probe and byte, then the probe, the first byte and the
+    # other 127 bytes.
+    echo "Device and file match - no error" > /tmp/want.out
+    traced run_case "--fast -c reads the display" 0 ddcedid --fast -q -c /tmp/display.txt
+    check_equal "five transfers" 5 "$(count_in_trace "i2c_result: i2c-$dvi ")"
+    check_equal "the 127 bytes in one" 1 "$(count_in_trace "i2c_read: i2c-$dvi #1 a=050 f=[0-9a-f]+ l=127\$")"
+
+    # Pages of 8 on the read-only display: 16 page writes, the read-back
+    # differs, every byte written again alone, and that second read-back counts.
+    { usage_text; device_dump "$before"; file_dump "$(hex_of_file $sample)";
+      echo "Update FAILURE"
+      echo "no byte changed: the EEPROM is probably write-protected"; } > /tmp/want.out
+    traced run_case "--fast -f on the read-only display" 1 ddcedid --fast -f $sample
+    check_equal "16 page writes" 16 "$(count_in_trace "i2c_write: i2c-$dvi #0 a=050 f=[0-9a-f]+ l=9 ")"
+    check_equal "then 128 byte writes" 128 "$(count_in_trace "i2c_write: i2c-$dvi #0 a=050 f=0000 l=2 ")"
+    check_equal "the display's EDID is unchanged" "$before" "$(hex_of_device 0x50 0x00-0x7f)"
+
+    # --bus: the card's own buses are accepted, the SMBus is not.
+    echo "no input file specified - no update check performed" > /tmp/want.out
+    run_case "--bus $dvi reads the display" 0 ddcedid --fast -q --bus $dvi
+    for unlinked in $monid $crt2; do
+        echo "failure while performing read edid command, check device attached" > /tmp/want.out
+        echo "/dev/i2c-$unlinked: No such device or address" > /tmp/want.err
+        traced run_case "--bus $unlinked is accepted and finds no display" 1 ddcedid --fast -q --bus $unlinked
+        check_equal "i2c-$unlinked was tried" yes "$([ "$(count_in_trace " i2c-$unlinked ")" -gt 0 ] && echo yes)"
+    done
+    bus_refused $piix4 "is an SMBus; memory modules keep their SPD EEPROM at 50h" PIIX4
+}
+
+# QEMU's i2c-stub: an SMBus adapter with I2C block transfers and a 256-byte
+# memory at 50h, given the connector entry a graphics driver would publish.
+scenario_stub() {
+    modprobe i2c-stub chip_addr=0x50 || { note_failure "loading i2c-stub"; return; }
+    stub=$(adapter_named "SMBus stub driver")
+    [ -n "$stub" ] || { note_failure "finding the stub adapter"; return; }
+    connect /sys/bus/i2c/devices/i2c-$stub
+    trace_on
+    piix4=$bus
+    bus=$stub
+    wanted=$(hex_of_file $sample)
+
+    # The trace counts a block write's length byte in its l=: a page is l=9.
+    echo "Update successful" > /tmp/want.out
+    traced run_case "--fast -f writes the sample in pages" 0 ddcedid --fast -q -f $sample
+    check_equal "16 SMBus I2C block writes of 8" 16 \
+        "$(count_in_trace "smbus_write: i2c-$stub a=050 f=0000 c=[0-9a-f]+ I2C_BLOCK_DATA l=9 ")"
+    check_equal "no byte writes" 0 "$(count_in_trace "smbus_write: .* BYTE_DATA ")"
+    check_equal "i2cdump reads the pages back" "$wanted" "$(hex_of_device 0x50 0x00-0x7f)"
+
+    # 32 bytes a transfer after the first byte.
+    echo "Device and file match - no error" > /tmp/want.out
+    traced run_case "--fast -c reads in blocks" 0 ddcedid --fast -q -c $sample
+    check_equal "eight transfers" 8 "$(count_in_trace "smbus_result: i2c-$stub ")"
+    check_equal "four of them block reads" 4 "$(count_in_trace "smbus_read: i2c-$stub .* I2C_BLOCK_DATA")"
+
+    bus_refused $stub "is an SMBus; memory modules keep their SPD EEPROM at 50h" stub
+    bus_refused $piix4 "is an SMBus; memory modules keep their SPD EEPROM at 50h" PIIX4
 }
 
 case "${ddcedid_scenario:-}" in
     eeprom) scenario_eeprom ;;
     ddc) scenario_ddc ;;
     bench) scenario_bench ;;
+    radeon) scenario_radeon ;;
+    stub) scenario_stub ;;
     *) note_failure "unknown scenario '${ddcedid_scenario:-}'" ;;
 esac
 finish

@@ -1,8 +1,8 @@
 #!/bin/bash
 # ddcedid on a real Linux kernel: Debian's own kernel boots under QEMU
 # (software emulation, pc machine) from a small initramfs holding busybox, the
-# kernel's i2c-piix4, i2c-dev and at24 modules, the static ddcedid and a sample
-# EDID.
+# kernel's i2c-piix4, i2c-dev, at24 and i2c-stub modules, the radeon driver
+# with the modules it needs, the static ddcedid and a sample EDID.
 # The guest's /init (guest_init.sh) runs the cases and prints a marker line
 # with a token and its status on the serial console; a host timeout covers a
 # hang.
@@ -11,8 +11,9 @@
 #       Take the kernel from CACHE (tools/fetch-vm-kernel fills it, and is
 #       run here when it is empty) and build WORK/initrd.cpio.
 #   qemu_proof.sh boot WORK SCENARIO
-#       Boot it and run one scenario (eeprom, or ddc: QEMU's i2c-ddc display
-#       model in front of the EEPROM at 50h).
+#       Boot it and run one scenario (eeprom; ddc: QEMU's i2c-ddc display
+#       model in front of the EEPROM at 50h; radeon: the radeon driver on
+#       QEMU's ATI RV100 card; stub: the kernel's i2c-stub).
 #
 # The only network used is Debian's package mirror, through apt-get, when the
 # kernel cache is empty. What the proof needs but this machine lacks (QEMU,
@@ -84,6 +85,26 @@ add_module() {
     esac
 }
 
+# Copies the module named `name` and every module it depends on (its
+# depends= field), found anywhere in the package's tree; a name with no file
+# is built into the kernel.
+add_module_with_deps() {
+    local tree=$1 root=$2 version=$3 name=$4 base src rel deps dep
+    base="$tree/lib/modules/$version/kernel"
+    src=$(find "$base" \( -name "$name.ko*" -o -name "$(echo "$name" | tr _ -).ko*" \
+        -o -name "$(echo "$name" | tr - _).ko*" \) | head -n 1)
+    [ -n "$src" ] || return 0
+    rel=${src#"$base"/}
+    rel=${rel%.ko*}
+    [ -f "$root/lib/modules/$version/kernel/$rel.ko" ] && return 0
+    add_module "$tree" "$root" "$version" "$rel"
+    deps=$(grep -a -o 'depends=[^[:cntrl:]]*' "$root/lib/modules/$version/kernel/$rel.ko" |
+        head -n 1 | sed 's/^depends=//' | tr ',' ' ')
+    for dep in $deps; do
+        add_module_with_deps "$tree" "$root" "$version" "$dep"
+    done
+}
+
 prepare() {
     local cache=$1 work=$2 ddcedid=$3 source=$4 busybox pkg dir version root
     rm -rf "$work"
@@ -116,6 +137,8 @@ prepare() {
     add_module "$dir/tree" "$root" "$version" drivers/i2c/i2c-dev
     add_module "$dir/tree" "$root" "$version" drivers/i2c/busses/i2c-piix4
     add_module "$dir/tree" "$root" "$version" drivers/misc/eeprom/at24
+    add_module "$dir/tree" "$root" "$version" drivers/i2c/i2c-stub
+    add_module_with_deps "$dir/tree" "$root" "$version" radeon
     "$busybox" depmod -b "$root" "$version"
     (cd "$root" && find . | "$busybox" cpio -o -H newc > "$work/initrd.cpio" 2> /dev/null)
     ln -s "$dir/$(cat "$dir/kernel")" "$work/kernel"
@@ -129,9 +152,10 @@ boot() {
     [ -f "$work/initrd.cpio" ] || die "nothing prepared in $work"
     token=$(od -An -N8 -tx1 /dev/urandom | tr -d ' \n')
     log="$work/console-$scenario.log"
-    if [ "$scenario" = ddc ]; then
-        devices=(-device i2c-ddc,address=0x50)
-    fi
+    case "$scenario" in
+        ddc) devices=(-device i2c-ddc,address=0x50) ;;
+        radeon|bench) devices=(-device ati-vga,model=rv100) ;;
+    esac
     start=$(date +%s)
     status=0
     # no_timer_check: under software emulation on a busy host the kernel's

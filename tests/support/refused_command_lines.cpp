@@ -44,6 +44,13 @@ const std::vector<RefusedCommandLine> &refused_command_lines()
         {{"--set", "serial=1", "-c", "GOOD.TXT"}, "option --set changes the file that --edit makes: give --edit IN OUT too\n"},
         {{"--edit", "GOOD.TXT", "NEW.TXT", "--set"}, "option --set needs a value\n"},
         {{"-D", "-c", "GOOD.TXT"}, "unknown option -D\noptions are lower case: -d\n"},
+        // --bus names the bus in place of -m, by a bus number.
+        {{"-m", "1", "--bus", "3"}, "options -m and --bus are mutually exclusive: --bus names the bus in place of -m\n"},
+        {{"--bus", "0", "-m", "0"}, "options -m and --bus are mutually exclusive: --bus names the bus in place of -m\n"},
+        {{"--bus", "x"}, "option --bus needs the decimal number of an I2C bus: x\n"},
+        {{"--bus", "1048576"}, "option --bus needs the decimal number of an I2C bus: 1048576\n"},
+        {{"--bus", "-1"}, "option --bus needs a value\n"},
+        {{"--bus", "3", "--bus", "4"}, "option --bus given twice\n"},
     };
     return table;
 }
