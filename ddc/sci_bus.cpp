@@ -184,6 +184,17 @@ int ddc_open_channel(std::int32_t output)
     return check_sda_released(regs);
 }
 
+int ddc_highest_output(std::uint16_t *highest)
+{
+    SciRequest regs{};
+    if (control_call(regs, sci_report_capabilities) != 0) {
+        std::printf("fatal error on request for capabilities\n");
+        return 1;
+    }
+    *highest = regs.dx;
+    return 0;
+}
+
 void ddc_close_channel()
 {
     SciRequest regs{};

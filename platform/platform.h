@@ -86,9 +86,11 @@ struct PlatformOutput {
 
 // Hands each output in -m order to show, making no serial control call.
 // Returns 0 (show not called when there is no output), or nonzero after
-// printing one line on standard error. A backend that cannot list its
-// outputs (no system view of them besides the bus) prints so and returns 1.
+// printing one line on standard error. A backend with no view of its
+// outputs besides the bus (the video BIOS) returns platform_outputs_on_bus
+// and prints nothing: the front end then reads each output's EDID itself.
 using PlatformOutputShow = void (*)(const PlatformOutput *output);
+constexpr int platform_outputs_on_bus = 2;
 int platform_list_outputs(PlatformOutputShow show);
 
 // Asks for the fast bus before the channel is opened: on a bus that an

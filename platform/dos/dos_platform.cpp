@@ -76,11 +76,9 @@ int platform_end() { return 0; }
 
 // DOS keeps no list of the video BIOS's outputs: only the serial control
 // service knows them, and asking it means taking a bus.
-int platform_list_outputs(PlatformOutputShow)
-{
-    std::fprintf(stderr, "%s: this system cannot list its outputs; -m 0 is the first one\n", dos_program_name);
-    return 1;
-}
+// Only the serial control services know the outputs: the front end reads
+// each one's EDID over its bus.
+int platform_list_outputs(PlatformOutputShow) { return platform_outputs_on_bus; }
 
 // No fast bus: the program itself clocks the lines through the video BIOS.
 int platform_fast_bus() { return 1; }

@@ -150,7 +150,8 @@ TEST_F(DosStartUp, HelpAndAtFilesAsTheFrontEndTakesThem)
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(session->read_file("HELP.VDH"),
               "use: VDISPLAY FILE     put the EEPROM bytes of FILE on output 0 (resident)\r\n"
-              "     VDISPLAY /S FILE  save the resident EEPROM to FILE\r\n");
+              "     VDISPLAY /S FILE  save the resident EEPROM to FILE\r\n"
+              "     VDISPLAY FILE FILE1  FILE on output 0, FILE1 on output 1\r\n");
 }
 
 TEST_F(DosStartUp, AnAtFileNamingAnotherOrADeviceIsRefused)

@@ -146,11 +146,11 @@ void serve_multiplex(ResidentFrame *frame)
             break;
         }
         far_read(frame->ds, low_word(frame->esi), load_buffer, size);
-        output_load({load_buffer, size});
+        output_load(low_word(frame->edx), {load_buffer, size});
         set_low_word(&frame->eax, 0);
         break;
     case multiplex_save: {
-        const std::span<const std::uint8_t> contents = output_contents();
+        const std::span<const std::uint8_t> contents = output_contents(low_word(frame->edx));
         far_write(frame->es, low_word(frame->edi), contents.data(),
                   static_cast<std::uint16_t>(contents.size()));
         set_low_word(&frame->ecx, static_cast<std::uint16_t>(contents.size()));
@@ -174,14 +174,16 @@ struct MultiplexResult {
     std::uint16_t cx;
 };
 
-MultiplexResult call_multiplex(std::uint8_t function, std::uint16_t cx, const void *data)
+MultiplexResult call_multiplex(std::uint8_t function, std::uint16_t cx, const void *data,
+                               std::uint16_t output = 0)
 {
     MultiplexResult r{static_cast<std::uint16_t>((multiplex_number << 8) | function), 0, cx};
     const std::uint16_t offset = dos_offset(data);
+    std::uint32_t dx = output;
     asm volatile("int $0x2F"
-                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx)
+                 : "+a"(r.ax), "+b"(r.bx), "+c"(r.cx), "+d"(dx)
                  : "S"(offset), "D"(offset)
-                 : "edx", "cc", "memory");
+                 : "cc", "memory");
     return r;
 }
 
@@ -212,10 +214,10 @@ std::uint16_t resident_segment()
     return r.cx;
 }
 
-int resident_load(std::span<const std::uint8_t> image)
+int resident_load(unsigned output, std::span<const std::uint8_t> image)
 {
-    const MultiplexResult r =
-        call_multiplex(multiplex_load, static_cast<std::uint16_t>(image.size()), image.data());
+    const MultiplexResult r = call_multiplex(multiplex_load, static_cast<std::uint16_t>(image.size()),
+                                             image.data(), static_cast<std::uint16_t>(output));
     return r.ax == 0 ? 0 : 1;
 }
 

@@ -1,8 +1,8 @@
 // VDISPLAY: a resident virtual display for DOS.
 //
-//   VDISPLAY FILE     puts an EEPROM holding the file's 128 or 256 bytes on
-//                     output 0 and stays resident (a resident copy takes the
-//                     new bytes instead);
+//   VDISPLAY FILE [FILE1]  puts an EEPROM holding the file's 128 or 256
+//                     bytes on output 0 (and FILE1's on output 1) and stays
+//                     resident (a resident copy takes the new bytes instead);
 //   VDISPLAY /S FILE  writes the resident EEPROM's bytes to FILE.
 #include <cerrno>
 #include <cstdint>
@@ -28,7 +28,8 @@ constexpr std::uint16_t psp_environment = 0x2C;
 int usage(int status)
 {
     std::printf("use: VDISPLAY FILE     put the EEPROM bytes of FILE on output 0 (resident)\n"
-                "     VDISPLAY /S FILE  save the resident EEPROM to FILE\n");
+                "     VDISPLAY /S FILE  save the resident EEPROM to FILE\n"
+                "     VDISPLAY FILE FILE1  FILE on output 0, FILE1 on output 1\n");
     return status;
 }
 
@@ -55,12 +56,12 @@ void free_environment()
 }
 
 
-int load(const char *name)
+// Reads an EEPROM file into image; 0, or 1 after a message.
+int read_image(const char *name, EepromImage *image)
 {
-    static EepromImage image;
     if (refuse_device(name))
         return 1;
-    switch (read_eeprom_file(name, &image)) {
+    switch (read_eeprom_file(name, image)) {
     case eeprom_file_cannot_open:
         std::printf("VDISPLAY: cannot read %s: %s\n", name,
                     dos_file_error_text(name, static_cast<std::uint16_t>(errno)));
@@ -71,16 +72,31 @@ int load(const char *name)
     case eeprom_file_ok:
         break;
     }
-    if (resident_segment() != 0) {
-        if (resident_load({image.bytes, image.size}) != 0)
+    return 0;
+}
+
+// Output 0 from the first name, output 1 from the second when given.
+int load(char **names, unsigned count)
+{
+    static EepromImage images[virtual_outputs];
+    for (unsigned i = 0; i < count; ++i) {
+        if (read_image(names[i], &images[i]) != 0)
             return 1;
-        std::printf("VDISPLAY: output 0 holds %s\n", name);
+    }
+    if (resident_segment() != 0) {
+        for (unsigned i = 0; i < count; ++i) {
+            if (resident_load(i, {images[i].bytes, images[i].size}) != 0)
+                return 1;
+            std::printf("VDISPLAY: output %u holds %s\n", i, names[i]);
+        }
         return 0;
     }
-    output_load({image.bytes, image.size});
+    for (unsigned i = 0; i < count; ++i)
+        output_load(i, {images[i].bytes, images[i].size});
     PitClock::start();
     resident_install();
-    std::printf("VDISPLAY: output 0 holds %s; resident\n", name);
+    for (unsigned i = 0; i < count; ++i)
+        std::printf("VDISPLAY: output %u holds %s; resident\n", i, names[i]);
     free_environment();
     dos_stay_resident();
 }
@@ -109,8 +125,8 @@ int main(int argc, char **argv)
 {
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0)
         return usage(0);
-    if (argc == 2 && argv[1][0] != '/')
-        return load(argv[1]);
+    if ((argc == 2 || argc == 3) && argv[1][0] != '/' && argv[argc - 1][0] != '/')
+        return load(argv + 1, static_cast<unsigned>(argc - 1));
     if (argc == 3 && (std::strcmp(argv[1], "/S") == 0 || std::strcmp(argv[1], "/s") == 0))
         return save(argv[2]);
     return usage(1);

@@ -9,46 +9,56 @@
 
 namespace {
 
-constexpr std::uint16_t only_port = 0;
 constexpr std::uint8_t capability_bits = 0x0F;
 
-PitClock clock;
-alignas(Eeprom24c02) unsigned char eeprom_storage[sizeof(Eeprom24c02)];
-alignas(I2cBusDecoder) unsigned char bus_storage[sizeof(I2cBusDecoder)];
-Eeprom24c02 *eeprom = nullptr;
-I2cBusDecoder *bus = nullptr;
-bool controlled = false;
+// One output: its EEPROM and the bus in front of it, made in place.
+struct Output {
+    alignas(Eeprom24c02) unsigned char eeprom_storage[sizeof(Eeprom24c02)];
+    alignas(I2cBusDecoder) unsigned char bus_storage[sizeof(I2cBusDecoder)];
+    Eeprom24c02 *eeprom = nullptr;
+    I2cBusDecoder *bus = nullptr;
+};
 
-// The line calls act on output 0's bus once control of it is taken.
+PitClock clock;
+Output outputs[virtual_outputs];
+unsigned outputs_loaded = 0; // outputs 0 to outputs_loaded - 1 hold an EEPROM
+int controlled = -1;         // the port under control, or -1
+
+// The line calls act on the bus of the output under control.
 void line_call(SciRequest &regs)
 {
-    const bool named = bus != nullptr && controlled && regs.cx == only_port;
-    if (!emulated_line_call(named ? bus : nullptr, regs)) {
+    const bool named = controlled >= 0 && regs.cx == static_cast<unsigned>(controlled);
+    if (!emulated_line_call(named ? outputs[regs.cx].bus : nullptr, regs)) {
         regs.ax = sci_failure;
         return;
     }
     if (regs.bx == sci_end_control)
-        controlled = false;
+        controlled = -1;
     regs.ax = sci_success;
 }
 
 void begin_control(SciRequest &regs)
 {
-    if (bus == nullptr || regs.cx != only_port) {
+    if (regs.cx >= outputs_loaded) {
         regs.ax = sci_failure;
         return;
     }
-    controlled = true;
+    controlled = regs.cx;
     regs.ax = sci_success;
 }
 
 } // namespace
 
-void output_load(std::span<const std::uint8_t> image)
+void output_load(unsigned output, std::span<const std::uint8_t> image)
 {
-    eeprom = new (eeprom_storage) Eeprom24c02(image, clock);
-    bus = new (bus_storage) I2cBusDecoder(eeprom);
-    controlled = false;
+    if (output >= virtual_outputs)
+        return;
+    Output &o = outputs[output];
+    o.eeprom = new (o.eeprom_storage) Eeprom24c02(image, clock);
+    o.bus = new (o.bus_storage) I2cBusDecoder(o.eeprom);
+    if (outputs_loaded < output + 1)
+        outputs_loaded = output + 1;
+    controlled = -1;
 }
 
 void output_serve(SciRequest &regs)
@@ -62,7 +72,7 @@ void output_serve(SciRequest &regs)
     } else if (regs.bx == sci_report_capabilities) {
         regs.ax = sci_success;
         regs.bx = capability_bits;
-        regs.dx = only_port;
+        regs.dx = static_cast<std::uint16_t>(outputs_loaded > 0 ? outputs_loaded - 1 : 0);
     } else if (regs.bx == sci_begin_control) {
         begin_control(regs);
     } else {
@@ -70,9 +80,9 @@ void output_serve(SciRequest &regs)
     }
 }
 
-std::span<const std::uint8_t> output_contents()
+std::span<const std::uint8_t> output_contents(unsigned output)
 {
-    if (eeprom == nullptr)
+    if (output >= virtual_outputs || outputs[output].eeprom == nullptr)
         return {};
-    return eeprom->contents();
+    return outputs[output].eeprom->contents();
 }
