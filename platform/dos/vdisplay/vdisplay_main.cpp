@@ -183,8 +183,11 @@ int load(const LoadWords &load)
     const char *const *names = load.names;
     if (resident_segment() != 0) {
         for (unsigned i = 0; i < count; ++i) {
-            if (resident_load(i, {output_cells(i).data(), sizes[i]}, unsteady[i]) != 0)
+            if (resident_load(i, {output_cells(i).data(), sizes[i]}, unsteady[i]) != 0) {
+                // An older resident copy that holds fewer bytes, say.
+                std::printf("VDISPLAY: the resident copy refused %s\n", names[i]);
                 return 1;
+            }
             std::printf("VDISPLAY: output %u holds %s\n", i, names[i]);
         }
         return 0;
