@@ -6,8 +6,8 @@ DisplayEeprom::DisplayEeprom(std::span<const std::uint8_t> image, const Microsec
 }
 
 DisplayEeprom::DisplayEeprom(std::uint8_t *storage, std::size_t size, const MicrosecondClock &clock)
-    : eeprom_(storage, size, clock), pointer_(static_cast<unsigned>(eeprom_.contents().size() /
-                                                                    Eeprom24c02::segment_size))
+    : eeprom_(storage, size, clock),
+      pointer_(static_cast<unsigned>(eeprom_.contents().size() / Eeprom24c02::segment_size))
 {
     attach_pointer();
 }

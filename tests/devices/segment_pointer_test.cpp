@@ -15,7 +15,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Every byte differs from the bytes at the same word address of the other
 // segments, so that a byte read from the wrong segment shows.
-std::uint8_t pattern(std::size_t offset) { return static_cast<std::uint8_t>(offset * 7 + offset / 256 * 0x35); }
+std::uint8_t pattern(std::size_t offset)
+{
+    return static_cast<std::uint8_t>(offset * 7 + offset / 256 * 0x35);
+}
 
 Bytes patterned(std::size_t size)
 {
@@ -27,7 +30,8 @@ Bytes patterned(std::size_t size)
 
 Bytes slice(const Bytes &bytes, std::size_t from, std::size_t count)
 {
-    return {bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(from + count)};
+    return {bytes.begin() + static_cast<std::ptrdiff_t>(from),
+            bytes.begin() + static_cast<std::ptrdiff_t>(from + count)};
 }
 
 class Segmented : public ::testing::Test {
@@ -68,7 +72,8 @@ TEST_F(Segmented, EachBlockIsReadThroughThePointerInOneSequence)
     for (unsigned block = 0; block < 8; ++block) {
         const auto segment = static_cast<std::uint8_t>(block / 2);
         const auto offset = static_cast<std::uint8_t>(block % 2 * 128);
-        EXPECT_EQ(master.read_segment(segment, offset, 128), slice(image, block * 128u, 128)) << block;
+        EXPECT_EQ(master.read_segment(segment, offset, 128), slice(image, block * 128u, 128))
+            << block;
     }
 }
 
@@ -111,7 +116,8 @@ TEST_F(Segmented, RepeatedStartsKeepTheSegmentUntilTheStop)
 
 TEST_F(Segmented, OnlyTheWriteAddressOfThePointerIsAcknowledgedAndOneByte)
 {
-    const std::pair<std::uint8_t, bool> cases[] = {{0x60, true}, {0x61, false}, {0x62, false}, {0x30, false}};
+    const std::pair<std::uint8_t, bool> cases[] = {
+        {0x60, true}, {0x61, false}, {0x62, false}, {0x30, false}};
     for (const auto &[address, acked] : cases) {
         master.start();
         EXPECT_EQ(master.write_byte(address), acked) << std::hex << int(address);
@@ -127,12 +133,14 @@ TEST_F(Segmented, OnlyTheWriteAddressOfThePointerIsAcknowledgedAndOneByte)
 // it was; a master that goes on regardless reads segment 0.
 TEST_F(Segmented, ASegmentBeyondThePartIsNotAcknowledged)
 {
-    for (const std::uint8_t segment : {std::uint8_t{4}, std::uint8_t{5}, std::uint8_t{0x7F}, std::uint8_t{0xFF}}) {
+    for (const std::uint8_t segment :
+         {std::uint8_t{4}, std::uint8_t{5}, std::uint8_t{0x7F}, std::uint8_t{0xFF}}) {
         EXPECT_EQ(point_at(segment), std::make_pair(true, false)) << int(segment);
         EXPECT_EQ(part.segment_pointer().segment(), 0u) << int(segment);
         EXPECT_EQ(master.read_bytes(0x05, 1), slice(image, 0x05, 1)) << int(segment);
     }
-    EXPECT_EQ(master.read_segment(3, 0xFF, 1), slice(image, 0x3FF, 1)) << "the last segment is there";
+    EXPECT_EQ(master.read_segment(3, 0xFF, 1), slice(image, 0x3FF, 1))
+        << "the last segment is there";
 }
 
 TEST_F(Segmented, TheCounterIsTheWordAddressAndWrapsInsideItsSegment)
@@ -211,7 +219,8 @@ TEST(SmallDisplayEeprom, HasNoSegmentPointer)
         master.start();
         EXPECT_FALSE(master.write_byte(0x61)) << size;
         master.stop();
-        EXPECT_EQ(master.read_bytes(0x7E, 3), (Bytes{pattern(0x7E), pattern(0x7F), pattern(size == 128 ? 0 : 0x80)}))
+        EXPECT_EQ(master.read_bytes(0x7E, 3),
+                  (Bytes{pattern(0x7E), pattern(0x7F), pattern(size == 128 ? 0 : 0x80)}))
             << size;
     }
 }
@@ -219,9 +228,9 @@ TEST(SmallDisplayEeprom, HasNoSegmentPointer)
 TEST(DisplayEepromSizes, OnlyWholeSegmentsBeyond256Bytes)
 {
     const std::pair<std::size_t, bool> cases[] = {
-        {0, false},   {1, false},   {127, false},  {128, true},   {129, false},   {255, false},
-        {256, true},  {384, false}, {512, true},   {768, true},   {1000, false},  {32512, true},
-        {32768, true}, {32769, false}, {33024, false},
+        {0, false},    {1, false},    {127, false},  {128, true},    {129, false},
+        {255, false},  {256, true},   {384, false},  {512, true},    {768, true},
+        {1000, false}, {32512, true}, {32768, true}, {32769, false}, {33024, false},
     };
     for (const auto &[size, valid] : cases)
         EXPECT_EQ(Eeprom24c02::valid_size(size), valid) << size;
@@ -254,7 +263,8 @@ TEST_F(Segmented, AnUnsteadyByteGivesItsValueOnceThenBitZeroInverted)
     later[3] ^= 0x01;
     EXPECT_EQ(master.read_segment(1, 0x80, 128), later);
     EXPECT_EQ(master.read_segment(1, 0x83, 1), slice(later, 3, 1)) << "every later read";
-    EXPECT_EQ(master.read_bytes(0x83, 1), slice(image, 0x083, 1)) << "segment 0's byte there is steady";
+    EXPECT_EQ(master.read_bytes(0x83, 1), slice(image, 0x083, 1))
+        << "segment 0's byte there is steady";
     EXPECT_EQ(contents(), image) << "nothing stored changes";
 }
 

@@ -41,8 +41,9 @@ const Bytes single = edid_block(3);
 DosCase with_refused_loads(DosCase c)
 {
     const std::string to = " >> " + c.name + ".VDR\r\n";
-    c.after = "VDISPLAY TOOBIG.TXT" + to + "VDISPLAY ODD.TXT" + to + "VDISPLAY FOUR.TXT /U:512" + to +
-              "VDISPLAY FOUR.TXT /U:1FGH" + to + "VDISPLAY /U:5 FOUR.TXT" + to + "VDISPLAY FOUR.TXT /U:1 /U:2" + to;
+    c.after = "VDISPLAY TOOBIG.TXT" + to + "VDISPLAY ODD.TXT" + to + "VDISPLAY FOUR.TXT /U:512" +
+              to + "VDISPLAY FOUR.TXT /U:1FGH" + to + "VDISPLAY /U:5 FOUR.TXT" + to +
+              "VDISPLAY FOUR.TXT /U:1 /U:2" + to;
     return c;
 }
 
@@ -53,13 +54,14 @@ DosCase with_unsteady_checksum(DosCase c)
     return c;
 }
 
-const std::string usage = "use: VDISPLAY FILE     put the EEPROM bytes of FILE on output 0 (resident)\r\n"
-                          "     VDISPLAY /S FILE  save the resident EEPROM to FILE\r\n"
-                          "     VDISPLAY FILE FILE1  FILE on output 0, FILE1 on output 1\r\n"
-                          "     VDISPLAY FILE /U:N [FILE1 [/U:N]]  byte N of the file before /U:N\r\n"
-                          "                       (decimal, or hex ending in H) reads with bit 0\r\n"
-                          "                       inverted after its first read\r\n"
-                          "     a FILE holds 128 or 256 hex bytes, or a multiple of 256 up to 8192\r\n";
+const std::string usage =
+    "use: VDISPLAY FILE     put the EEPROM bytes of FILE on output 0 (resident)\r\n"
+    "     VDISPLAY /S FILE  save the resident EEPROM to FILE\r\n"
+    "     VDISPLAY FILE FILE1  FILE on output 0, FILE1 on output 1\r\n"
+    "     VDISPLAY FILE /U:N [FILE1 [/U:N]]  byte N of the file before /U:N\r\n"
+    "                       (decimal, or hex ending in H) reads with bit 0\r\n"
+    "                       inverted after its first read\r\n"
+    "     a FILE holds 128 or 256 hex bytes, or a multiple of 256 up to 8192\r\n";
 
 const std::vector<DosCase> segments = {
     with_refused_loads({"SEG4", four_blocks, "-q", {"-q"}}),
@@ -85,10 +87,12 @@ protected:
 SimOutcome DosSegments::unsteady_reference(const DosCase &c, unsigned unsteady)
 {
     const nlohmann::json display = {
-        {"clock", "virtual"}, {"outputs", {{{"port", 0}, {"eeprom", hex_text(c.eeprom)}, {"unsteady_byte", unsteady}}}}};
+        {"clock", "virtual"},
+        {"outputs", {{{"port", 0}, {"eeprom", hex_text(c.eeprom)}, {"unsteady_byte", unsteady}}}}};
     const std::string path = session->dir() + "/" + c.name + "-unsteady.json";
     std::ofstream(path) << display.dump(2);
-    const ProgramResult r = run_program({DDCEDID_SIM_PATH, c.words, {{"DDCEDID_DISPLAY", path}}, session->dir()});
+    const ProgramResult r =
+        run_program({DDCEDID_SIM_PATH, c.words, {{"DDCEDID_DISPLAY", path}}, session->dir()});
     return {r.out, r.status, {}};
 }
 
