@@ -7,14 +7,18 @@
 
 #include "sim_clock.h"
 
+// An offset past every EEPROM: no write protection from it, no unsteady byte.
+constexpr unsigned no_offset = 0xFFFFFFFFu;
+
 struct OutputConfig {
     std::uint16_t port = 0;
     bool absent = false;          // no EEPROM behind the lines
     bool write_protect = false;   // writes acknowledged, nothing stored
-    unsigned write_protect_from = 256; // offsets from here up keep their bytes
+    unsigned write_protect_from = no_offset; // offsets from here up keep their bytes
+    unsigned unsteady_byte = no_offset; // reads after the first have bit 0 inverted
     bool sda_stuck_low = false;   // a broken display holding SDA low
     std::uint32_t write_cycle_ms = 5;
-    std::vector<std::uint8_t> eeprom; // 128 or 256 bytes
+    std::vector<std::uint8_t> eeprom; // 128, 256 or whole 256-byte segments up to 32 KiB
 };
 
 struct CapabilityConfig {

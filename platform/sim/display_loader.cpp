@@ -111,8 +111,8 @@ OutputConfig read_output(const Json &value, std::size_t index)
     const std::string where = "outputs[" + std::to_string(index) + "]";
     const Json &object = read_object(value, where);
     check_fields(object, where,
-                 {"port", "eeprom", "absent", "write_protect", "write_protect_from", "sda_stuck_low",
-                  "write_cycle_ms"});
+                 {"port", "eeprom", "absent", "write_protect", "write_protect_from", "unsteady_byte",
+                  "sda_stuck_low", "write_cycle_ms"});
     OutputConfig output;
     output.port = static_cast<std::uint16_t>(
         object.contains("port") ? read_uint(object.at("port"), where + ".port", 65535) : index);
@@ -128,9 +128,15 @@ OutputConfig read_output(const Json &value, std::size_t index)
         output.absent = read_bool(object.at("absent"), where + ".absent");
     if (object.contains("write_protect"))
         output.write_protect = read_bool(object.at("write_protect"), where + ".write_protect");
+    // Offsets of the part; a 128-byte part takes 128 to 255 as well for
+    // write_protect_from, which then protects nothing.
+    const std::uint64_t last_offset = std::max<std::size_t>(output.eeprom.size(), 256) - 1;
     if (object.contains("write_protect_from"))
         output.write_protect_from = static_cast<unsigned>(
-            read_uint(object.at("write_protect_from"), where + ".write_protect_from", 255));
+            read_uint(object.at("write_protect_from"), where + ".write_protect_from", last_offset));
+    if (object.contains("unsteady_byte"))
+        output.unsteady_byte = static_cast<unsigned>(
+            read_uint(object.at("unsteady_byte"), where + ".unsteady_byte", output.eeprom.size() - 1));
     if (object.contains("sda_stuck_low"))
         output.sda_stuck_low = read_bool(object.at("sda_stuck_low"), where + ".sda_stuck_low");
     if (object.contains("write_cycle_ms"))

@@ -8,6 +8,10 @@
 // - an output's "port" defaults to its position in the list; ports are
 //   integers from 0 to 65535 and each may be listed only once;
 // - an output without "eeprom" holds an erased 256-byte part (all FFh);
+//   "eeprom" holds 128 or 256 bytes, or whole 256-byte segments up to
+//   32 KiB (a part with a segment pointer);
+// - "write_protect_from" and "unsteady_byte" are offsets of the output's
+//   part ("write_protect_from" up to 255 on a 128-byte part too);
 // - "capabilities.dx" defaults to the highest port listed (0 for none);
 // - "call_log" and "trace" are non-empty file names, relative ones taken
 //   from the description's folder, and may not name the same file;

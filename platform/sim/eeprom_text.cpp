@@ -1,5 +1,7 @@
 #include "eeprom_text.h"
 
+#include "eeprom_24c02.h"
+
 namespace {
 
 bool is_blank(char c)
@@ -46,8 +48,9 @@ std::string parse_eeprom_text(std::string_view text, std::vector<std::uint8_t> &
         bytes.push_back(static_cast<std::uint8_t>(high * 16 + low));
         i = end;
     }
-    if (bytes.size() != 128 && bytes.size() != 256)
-        return "holds " + std::to_string(bytes.size()) + " bytes, not 128 or 256";
+    if (!Eeprom24c02::valid_size(bytes.size()))
+        return "holds " + std::to_string(bytes.size()) + " bytes, not 128, 256 or a multiple of 256 up to " +
+               std::to_string(Eeprom24c02::max_size);
     return {};
 }
 

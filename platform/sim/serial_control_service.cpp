@@ -1,13 +1,14 @@
 #include "serial_control_service.h"
 
 SimOutput::SimOutput(const OutputConfig &config, const MicrosecondClock &clock)
-    : port(config.port), initial_image(config.eeprom),
-      eeprom(config.absent ? nullptr : std::make_unique<Eeprom24c02>(config.eeprom, clock)),
-      bus(eeprom.get())
+    : port(config.port), initial_image(config.eeprom), memory(config.eeprom),
+      part(config.absent ? nullptr : std::make_unique<DisplayEeprom>(memory.data(), memory.size(), clock)),
+      eeprom(part ? &part->eeprom() : nullptr), bus(part.get())
 {
     if (eeprom) {
         eeprom->set_write_protect(config.write_protect);
         eeprom->set_protected_from(config.write_protect_from);
+        eeprom->set_unsteady_byte(config.unsteady_byte);
         eeprom->set_write_cycle_us(static_cast<std::uint64_t>(config.write_cycle_ms) * 1000u);
     }
     bus.set_sda_stuck_low(config.sda_stuck_low);

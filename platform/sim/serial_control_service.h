@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "display_config.h"
-#include "eeprom_24c02.h"
+#include "display_eeprom.h"
 #include "emulated_output.h"
 #include "i2c_bus_decoder.h"
 #include "platform.h"
@@ -30,7 +30,9 @@ struct SimOutput {
 
     std::uint16_t port;
     std::vector<std::uint8_t> initial_image;
-    std::unique_ptr<Eeprom24c02> eeprom; // null when absent
+    std::vector<std::uint8_t> memory;     // the EEPROM's cells
+    std::unique_ptr<DisplayEeprom> part;  // null when absent
+    Eeprom24c02 *eeprom;                  // the part's EEPROM, null when absent
     I2cBusDecoder bus;
 };
 

@@ -84,6 +84,26 @@ std::vector<std::uint8_t> BusMaster::read_bytes(std::uint8_t offset, std::size_t
     return read_current(count);
 }
 
+std::vector<std::uint8_t> BusMaster::read_segment(std::uint8_t segment, std::uint8_t offset, std::size_t count)
+{
+    start();
+    if (!write_byte(0x60) || !write_byte(segment)) {
+        stop();
+        return {};
+    }
+    return read_bytes(offset, count);
+}
+
+bool BusMaster::write_segment(std::uint8_t segment, std::uint8_t offset, const std::vector<std::uint8_t> &data)
+{
+    start();
+    if (!write_byte(0x60) || !write_byte(segment)) {
+        stop();
+        return false;
+    }
+    return write_bytes(offset, data);
+}
+
 std::vector<std::uint8_t> BusMaster::read_current(std::size_t count)
 {
     start();

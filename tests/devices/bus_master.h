@@ -36,6 +36,13 @@ public:
     std::vector<std::uint8_t> read_bytes(std::uint8_t offset, std::size_t count);
     // START, A1h, count bytes, STOP: reads from the address counter.
     std::vector<std::uint8_t> read_current(std::size_t count);
+    // One sequence through the segment pointer: START, 60h, segment,
+    // repeated START, A0h, offset, repeated START, A1h, count bytes, STOP;
+    // empty when a byte was not acknowledged.
+    std::vector<std::uint8_t> read_segment(std::uint8_t segment, std::uint8_t offset, std::size_t count);
+    // START, 60h, segment, repeated START, A0h, offset, data..., STOP, the
+    // 50 ms wait; true when every byte was acknowledged.
+    bool write_segment(std::uint8_t segment, std::uint8_t offset, const std::vector<std::uint8_t> &data);
 
 private:
     LineDriver &lines_;

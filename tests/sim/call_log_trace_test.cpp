@@ -1,8 +1,12 @@
 // The call log and the VCD trace of a virtual display.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "bus_master.h"
 #include "line_drivers.h"
 #include "scratch_dir.h"
 #include "virtual_display.h"
@@ -100,6 +104,65 @@ TEST_F(Observers, TheTraceShowsTheDeviceAcknowledge)
     // acknowledge, so releasing SDA at t = 28 shows no change.
     EXPECT_EQ(vcd.find("#28\n"), std::string::npos) << vcd;
     EXPECT_NE(vcd.find("#2\n0d\n#3\n0c\n#4\n1d\n"), std::string::npos) << vcd;
+}
+
+// The bus events a VCD trace of the two lines shows: S for a START (or
+// repeated START), P for a STOP, and each byte as two hex digits with + when
+// acknowledged (SDA low on the ninth clock) and - when not.
+std::string bus_events(const std::string &vcd)
+{
+    std::string events;
+    bool scl = true;
+    bool sda = true;
+    unsigned bits = 0;
+    int count = -1; // -1: no START seen since the last STOP
+    std::istringstream lines(vcd.substr(vcd.find("$end\n", vcd.find("$dumpvars")) + 5));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.size() != 2 || (line[1] != 'c' && line[1] != 'd'))
+            continue;
+        const bool high = line[0] == '1';
+        if (line[1] == 'd') {
+            if (scl && sda != high) {
+                events += high ? "P " : "S ";
+                count = high ? -1 : 0;
+                bits = 0;
+            }
+            sda = high;
+            continue;
+        }
+        if (high && count >= 0 && count < 8) {
+            bits = bits << 1 | (sda ? 1u : 0u);
+            ++count;
+        } else if (high && count == 8) {
+            char byte[5];
+            std::snprintf(byte, sizeof byte, "%02X%c ", bits, sda ? '-' : '+');
+            events += byte;
+            count = 0;
+            bits = 0;
+        }
+        scl = high;
+    }
+    return events;
+}
+
+// The trace shows the segment pointer's sequence as any other bytes on the
+// wire: its address 60h and the segment, each acknowledged, then the
+// EEPROM's addresses after repeated STARTs, with no STOP between them.
+TEST_F(Observers, TheTraceShowsTheSegmentWriteBeforeTheRead)
+{
+    std::string image;
+    for (int i = 0; i < 512; ++i)
+        image += i == 0x180 ? "C3 " : "00 ";
+    load(R"({"clock": "virtual", "trace": "bus.vcd", "outputs": [{"eeprom": ")" + image + R"("}]})");
+    sci(0x11, 0);
+    ServiceLines lines(0);
+    BusMaster master(lines);
+    ASSERT_EQ(master.read_segment(1, 0x80, 1), std::vector<std::uint8_t>{0xC3});
+    master.start();
+    EXPECT_FALSE(master.write_byte(0x61));
+    master.stop();
+    virtual_display::finish();
+    EXPECT_EQ(bus_events(dir.read("bus.vcd")), "S 60+ 01+ S A0+ 80+ S A1+ C3- P S 61- P ");
 }
 
 } // namespace

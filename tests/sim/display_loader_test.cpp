@@ -37,6 +37,7 @@ TEST(DisplayLoader, EveryBadFieldIsNamedWithItsFault)
         std::string fault;
     };
     const std::string u32 = "must be an integer from 0 to 4294967295";
+    const std::string sizes = "not 128, 256 or a multiple of 256 up to 32768";
     const Case cases[] = {
         {"[1, 2]", "must hold a JSON object"},
         {R"({"colour": "blue"})", "colour: unknown field"},
@@ -66,10 +67,16 @@ TEST(DisplayLoader, EveryBadFieldIsNamedWithItsFault)
         {R"({"outputs": [{"port": 1}, {"port": 1}]})", "outputs[1].port: port 1 is listed twice"},
         {R"({"outputs": [{}, {"port": 0}]})", "outputs[1].port: port 0 is listed twice"},
         {R"({"outputs": [{"eeprom": 5}]})", "outputs[0].eeprom: must be a string"},
-        {R"({"outputs": [{"eeprom": "00 11"}]})", "outputs[0].eeprom: holds 2 bytes, not 128 or 256"},
-        {R"({"outputs": [{"eeprom": ""}]})", "outputs[0].eeprom: holds 0 bytes, not 128 or 256"},
+        {R"({"outputs": [{"eeprom": "00 11"}]})", "outputs[0].eeprom: holds 2 bytes, " + sizes},
+        {R"({"outputs": [{"eeprom": ""}]})", "outputs[0].eeprom: holds 0 bytes, " + sizes},
         {R"({"outputs": [{"eeprom": ")" + bytes_text(129) + R"("}]})",
-         "outputs[0].eeprom: holds 129 bytes, not 128 or 256"},
+         "outputs[0].eeprom: holds 129 bytes, " + sizes},
+        {R"({"outputs": [{"eeprom": ")" + bytes_text(384) + R"("}]})",
+         "outputs[0].eeprom: holds 384 bytes, " + sizes},
+        {R"({"outputs": [{"eeprom": ")" + bytes_text(513) + R"("}]})",
+         "outputs[0].eeprom: holds 513 bytes, " + sizes},
+        {R"({"outputs": [{"eeprom": ")" + bytes_text(32768 + 256) + R"("}]})",
+         "outputs[0].eeprom: holds 33024 bytes, " + sizes},
         {R"({"outputs": [{"eeprom": ")" + bytes_text(127, "G0") + R"("}]})",
          R"(outputs[0].eeprom: byte 127 is "G0", not two hexadecimal digits)"},
         {R"({"outputs": [{"eeprom": "0 FF"}]})", R"(outputs[0].eeprom: byte 0 is "0", not two hexadecimal digits)"},
@@ -79,6 +86,18 @@ TEST(DisplayLoader, EveryBadFieldIsNamedWithItsFault)
         {R"({"outputs": [{"write_protect": 0}]})", "outputs[0].write_protect: must be true or false"},
         {R"({"outputs": [{"sda_stuck_low": []}]})", "outputs[0].sda_stuck_low: must be true or false"},
         {R"({"outputs": [{"write_cycle_ms": -5}]})", "outputs[0].write_cycle_ms: " + u32},
+        {R"({"outputs": [{"write_protect_from": 256}]})",
+         "outputs[0].write_protect_from: must be an integer from 0 to 255"},
+        {R"({"outputs": [{"eeprom": ")" + bytes_text(128) + R"(", "write_protect_from": 256}]})",
+         "outputs[0].write_protect_from: must be an integer from 0 to 255"},
+        {R"({"outputs": [{"eeprom": ")" + bytes_text(512) + R"(", "write_protect_from": 512}]})",
+         "outputs[0].write_protect_from: must be an integer from 0 to 511"},
+        {R"({"outputs": [{"unsteady_byte": 256}]})", "outputs[0].unsteady_byte: must be an integer from 0 to 255"},
+        {R"({"outputs": [{"eeprom": ")" + bytes_text(128) + R"(", "unsteady_byte": 128}]})",
+         "outputs[0].unsteady_byte: must be an integer from 0 to 127"},
+        {R"({"outputs": [{"eeprom": ")" + bytes_text(1024) + R"(", "unsteady_byte": 1024}]})",
+         "outputs[0].unsteady_byte: must be an integer from 0 to 1023"},
+        {R"({"outputs": [{"unsteady_byte": true}]})", "outputs[0].unsteady_byte: must be an integer from 0 to 255"},
         {R"({"outputs": [{}, {"prot": 1}]})", "outputs[1].prot: unknown field"},
     };
     for (const Case &c : cases)
@@ -231,6 +250,35 @@ TEST(DisplayLoader, OutputsDefaultTheirPortToTheirPlaceAndHoldAnErasedPart)
     EXPECT_EQ(loaded.config.outputs[2].eeprom, std::vector<std::uint8_t>(256, 0xFF));
     EXPECT_EQ(loaded.config.capabilities.dx, 5);
     EXPECT_EQ(loaded.config.outputs[0].write_cycle_ms, 5u);
+}
+
+// A part larger than 256 bytes comes in whole segments; its last offset
+// bounds the offsets an output gives.
+TEST(DisplayLoader, EepromsOfWholeSegmentsAreTakenWithOffsetsUpToTheirLastByte)
+{
+    struct Case {
+        int size;
+        unsigned last_offset;
+    };
+    const Case cases[] = {{128, 127}, {256, 255}, {512, 511}, {768, 767}, {32768, 32767}};
+    for (const Case &c : cases) {
+        const std::string offset = std::to_string(c.last_offset);
+        LoadedDisplay loaded;
+        ASSERT_EQ(parse_display_description(R"({"outputs": [{"eeprom": ")" + bytes_text(c.size) +
+                                                R"(", "write_protect_from": )" + offset +
+                                                R"(, "unsteady_byte": )" + offset + "}]}",
+                                            ".", loaded),
+                  "")
+            << c.size;
+        const OutputConfig &output = loaded.config.outputs.at(0);
+        EXPECT_EQ(output.eeprom, std::vector<std::uint8_t>(static_cast<std::size_t>(c.size), 0x5A));
+        EXPECT_EQ(output.write_protect_from, c.last_offset);
+        EXPECT_EQ(output.unsteady_byte, c.last_offset);
+    }
+    LoadedDisplay loaded;
+    ASSERT_EQ(parse_display_description(R"({"outputs": [{}]})", ".", loaded), "");
+    EXPECT_EQ(loaded.config.outputs[0].write_protect_from, no_offset) << "nothing protected";
+    EXPECT_EQ(loaded.config.outputs[0].unsteady_byte, no_offset) << "no unsteady byte";
 }
 
 TEST(EepromText, FormatsAsUpperCaseBytesBetweenSingleBlanks)

@@ -98,6 +98,27 @@ TEST_F(SaveBack, ChangedContentsReplaceTheFileAndEveryOtherFieldIsKept)
     EXPECT_EQ(virtual_display::eeprom(0), expected) << "the saved file loads again";
 }
 
+TEST_F(SaveBack, ALargerPartIsSavedWithEveryByte)
+{
+    Bytes image(1024);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<std::uint8_t>(i / 4);
+    const Json big = {{"clock", "virtual"}, {"outputs", {{{"eeprom", spaced(image)}, {"write_cycle_ms", 0}}}}};
+    dir.write("display.json", big.dump(2));
+    load("display.json");
+    ASSERT_EQ(sci(0x11, 0).ax, 0x004F);
+    ServiceLines lines(0);
+    BusMaster master(lines);
+    ASSERT_TRUE(master.write_segment(3, 0xFE, {0xAA, 0xBB}));
+    virtual_display::finish();
+
+    image[0x3FE] = 0xAA;
+    image[0x3FF] = 0xBB;
+    Json wanted = big;
+    wanted["outputs"][0]["eeprom"] = spaced(image);
+    EXPECT_EQ(Json::parse(dir.read("display.json")), wanted);
+}
+
 TEST_F(SaveBack, ARunThatChangesNothingLeavesTheFileAlone)
 {
     const std::string text = description.dump(4);

@@ -2,6 +2,7 @@
 // program's own entry point, platform_sci_call.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "bus_master.h"
@@ -200,6 +201,69 @@ TEST_F(Service, WriteProtectedOutputsAcknowledgeAndKeepTheirContents)
     BusMaster master(lines);
     EXPECT_TRUE(master.write_bytes(0x00, {0x00}));
     EXPECT_EQ(virtual_display::eeprom(0), std::vector<std::uint8_t>(256, 0xFF));
+}
+
+// A description's image of 1024 bytes: four segments behind the pointer,
+// each byte telling its offset apart from the same word of another segment.
+std::string segmented_image(std::vector<std::uint8_t> &bytes)
+{
+    bytes.resize(1024);
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i + i / 256 * 0x41);
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%02X ", bytes[i]);
+        text += hex;
+    }
+    return text;
+}
+
+std::vector<std::uint8_t> slice(const std::vector<std::uint8_t> &bytes, std::size_t from, std::size_t count)
+{
+    return {bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(from + count)};
+}
+
+TEST_F(Service, ALargerOutputIsReadThroughItsSegmentPointerAndASmallOneHasNone)
+{
+    std::vector<std::uint8_t> image;
+    load(R"({"clock": "virtual", "outputs": [{"eeprom": ")" + segmented_image(image) + R"("}, {}]})");
+    ASSERT_EQ(sci(0x11, 0).ax, ok);
+    ServiceLines lines(0);
+    BusMaster master(lines);
+    EXPECT_EQ(master.read_segment(3, 0x80, 1), slice(image, 0x380, 1));
+    EXPECT_EQ(master.read_segment(3, 0x80, 128), slice(image, 0x380, 128));
+    EXPECT_EQ(master.read_bytes(0x00, 4), slice(image, 0, 4)) << "segment 0 after the STOP";
+    EXPECT_TRUE(master.read_segment(4, 0x00, 1).empty()) << "no fifth segment";
+    ASSERT_EQ(sci(0x12, 0).ax, ok);
+
+    ASSERT_EQ(sci(0x11, 1).ax, ok);
+    ServiceLines small_lines(1);
+    BusMaster small(small_lines);
+    EXPECT_TRUE(small.read_segment(0, 0x00, 1).empty()) << "60h acknowledged by a 256-byte part";
+    EXPECT_EQ(small.read_bytes(0x00, 1), std::vector<std::uint8_t>{0xFF});
+}
+
+TEST_F(Service, AnUnsteadyByteMakesTwoReadsOfItsBlockDiffer)
+{
+    std::vector<std::uint8_t> image;
+    load(R"({"clock": "virtual", "outputs": [{"eeprom": ")" + segmented_image(image) +
+         R"(", "unsteady_byte": 640}, {"unsteady_byte": 5}]})");
+    ASSERT_EQ(sci(0x11, 0).ax, ok);
+    ServiceLines lines(0);
+    BusMaster master(lines);
+    const auto first = master.read_segment(2, 0x80, 128);
+    EXPECT_EQ(first, slice(image, 0x280, 128));
+    auto later = first;
+    later[0] ^= 0x01;
+    EXPECT_EQ(master.read_segment(2, 0x80, 128), later);
+    EXPECT_EQ(virtual_display::eeprom(0), image) << "what is stored stays";
+    ASSERT_EQ(sci(0x12, 0).ax, ok);
+
+    ASSERT_EQ(sci(0x11, 1).ax, ok);
+    ServiceLines small_lines(1);
+    BusMaster small(small_lines);
+    EXPECT_EQ(small.read_bytes(0x00, 8), std::vector<std::uint8_t>(8, 0xFF));
+    EXPECT_EQ(small.read_bytes(0x05, 1), std::vector<std::uint8_t>{0xFE});
 }
 
 } // namespace

@@ -37,25 +37,29 @@ int next_byte(std::FILE *file, std::uint8_t *byte)
 
 } // namespace
 
-EepromFileStatus read_eeprom_file(const char *name, EepromImage *image)
+EepromFileStatus read_eeprom_file(const char *name, std::span<std::uint8_t> room, unsigned *size)
 {
     std::FILE *file = std::fopen(name, "r");
     if (file == nullptr)
         return eeprom_file_cannot_open;
-    image->size = 0;
+    *size = 0;
     std::uint8_t byte = 0;
     int got = 0;
-    while ((got = next_byte(file, &byte)) == 1 && image->size < sizeof image->bytes)
-        image->bytes[image->size++] = byte;
+    bool too_large = false;
+    while (!too_large && (got = next_byte(file, &byte)) == 1) {
+        too_large = *size == room.size();
+        if (!too_large)
+            room[(*size)++] = byte;
+    }
     const bool read_failed = std::ferror(file) != 0;
     if (read_failed)
         errno = runtime_error_code(file);
     std::fclose(file);
     if (read_failed)
         return eeprom_file_cannot_open;
-    if (got != 0 || (image->size != 128 && image->size != 256))
+    if (got < 0)
         return eeprom_file_bad;
-    return eeprom_file_ok;
+    return too_large ? eeprom_file_too_large : eeprom_file_ok;
 }
 
 int write_eeprom_file(const char *name, const std::uint8_t *bytes, unsigned size)

@@ -3,17 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
-struct EepromImage {
-    std::uint8_t bytes[256];
-    unsigned size; // 128 or 256
-};
+enum EepromFileStatus { eeprom_file_ok, eeprom_file_cannot_open, eeprom_file_bad, eeprom_file_too_large };
 
-enum EepromFileStatus { eeprom_file_ok, eeprom_file_cannot_open, eeprom_file_bad };
-
-// Reads 128 or 256 bytes; anything else in the file is bad. A file that
-// cannot be opened or read leaves its DOS error code in errno.
-EepromFileStatus read_eeprom_file(const char *name, EepromImage *image);
+// Reads the file's bytes into room and their count into *size; more bytes
+// than room holds are too large (nothing after them is read), anything in
+// the file that is not a byte is bad. Whether the count suits an EEPROM is
+// the caller's to judge. A file that cannot be opened or read leaves its
+// DOS error code in errno.
+EepromFileStatus read_eeprom_file(const char *name, std::span<std::uint8_t> room, unsigned *size);
 
 // Writes the bytes, sixteen to a line; 0 on success, else errno holds the
 // DOS error code (dos_error_short_write for a full disk).

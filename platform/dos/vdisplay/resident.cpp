@@ -129,11 +129,22 @@ void serve_video(ResidentFrame *frame)
     set_low_word(&frame->edx, regs.dx);
 }
 
-std::uint8_t load_buffer[256];
+// The image goes straight into the output's cells; a part in use there is
+// replaced at once.
+bool load_output(const ResidentFrame *frame)
+{
+    const std::uint16_t size = low_word(frame->ecx);
+    const std::uint16_t output = low_word(frame->edx);
+    const std::uint16_t unsteady = low_word(frame->ebx);
+    if (output >= virtual_outputs || !output_size_fits(size) || (unsteady >= size && unsteady != no_unsteady_byte))
+        return false;
+    far_read(frame->ds, low_word(frame->esi), output_cells(output).data(), size);
+    output_load(output, size, unsteady);
+    return true;
+}
 
 void serve_multiplex(ResidentFrame *frame)
 {
-    const std::uint16_t size = low_word(frame->ecx);
     switch (static_cast<std::uint8_t>(frame->eax)) {
     case multiplex_install_check:
         set_low_word(&frame->eax, 0xDEFF);
@@ -141,13 +152,7 @@ void serve_multiplex(ResidentFrame *frame)
         set_low_word(&frame->ecx, own_segment());
         break;
     case multiplex_load:
-        if (size != 128 && size != 256) {
-            set_low_word(&frame->eax, 1);
-            break;
-        }
-        far_read(frame->ds, low_word(frame->esi), load_buffer, size);
-        output_load(low_word(frame->edx), {load_buffer, size});
-        set_low_word(&frame->eax, 0);
+        set_low_word(&frame->eax, load_output(frame) ? 0 : 1);
         break;
     case multiplex_save: {
         const std::span<const std::uint8_t> contents = output_contents(low_word(frame->edx));
@@ -175,9 +180,9 @@ struct MultiplexResult {
 };
 
 MultiplexResult call_multiplex(std::uint8_t function, std::uint16_t cx, const void *data,
-                               std::uint16_t output = 0)
+                               std::uint16_t output = 0, std::uint16_t bx = 0)
 {
-    MultiplexResult r{static_cast<std::uint16_t>((multiplex_number << 8) | function), 0, cx};
+    MultiplexResult r{static_cast<std::uint16_t>((multiplex_number << 8) | function), bx, cx};
     const std::uint16_t offset = dos_offset(data);
     std::uint32_t dx = output;
     asm volatile("int $0x2F"
@@ -214,10 +219,10 @@ std::uint16_t resident_segment()
     return r.cx;
 }
 
-int resident_load(unsigned output, std::span<const std::uint8_t> image)
+int resident_load(unsigned output, std::span<const std::uint8_t> image, std::uint16_t unsteady)
 {
     const MultiplexResult r = call_multiplex(multiplex_load, static_cast<std::uint16_t>(image.size()),
-                                             image.data(), static_cast<std::uint16_t>(output));
+                                             image.data(), static_cast<std::uint16_t>(output), unsteady);
     return r.ax == 0 ? 0 : 1;
 }
 

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "eeprom_24c02.h"
+#include "display_eeprom.h"
 #include "emulated_output.h"
 #include "i2c_bus_decoder.h"
 #include "pit_clock.h"
@@ -11,12 +11,14 @@ namespace {
 
 constexpr std::uint8_t capability_bits = 0x0F;
 
-// One output: its EEPROM and the bus in front of it, made in place.
+// One output: its EEPROM's cells, the part on them and the bus in front of
+// it, made in place.
 struct Output {
-    alignas(Eeprom24c02) unsigned char eeprom_storage[sizeof(Eeprom24c02)];
+    alignas(DisplayEeprom) unsigned char part_storage[sizeof(DisplayEeprom)];
     alignas(I2cBusDecoder) unsigned char bus_storage[sizeof(I2cBusDecoder)];
-    Eeprom24c02 *eeprom = nullptr;
+    DisplayEeprom *part = nullptr;
     I2cBusDecoder *bus = nullptr;
+    std::uint8_t cells[output_capacity];
 };
 
 PitClock clock;
@@ -49,13 +51,24 @@ void begin_control(SciRequest &regs)
 
 } // namespace
 
-void output_load(unsigned output, std::span<const std::uint8_t> image)
+bool output_size_fits(unsigned size) { return size <= output_capacity && Eeprom24c02::valid_size(size); }
+
+std::span<std::uint8_t> output_cells(unsigned output)
 {
     if (output >= virtual_outputs)
+        return {};
+    return outputs[output].cells;
+}
+
+void output_load(unsigned output, unsigned size, std::uint16_t unsteady)
+{
+    if (output >= virtual_outputs || !output_size_fits(size))
         return;
     Output &o = outputs[output];
-    o.eeprom = new (o.eeprom_storage) Eeprom24c02(image, clock);
-    o.bus = new (o.bus_storage) I2cBusDecoder(o.eeprom);
+    o.part = new (o.part_storage) DisplayEeprom(o.cells, size, clock);
+    if (unsteady < size)
+        o.part->eeprom().set_unsteady_byte(unsteady);
+    o.bus = new (o.bus_storage) I2cBusDecoder(o.part);
     if (outputs_loaded < output + 1)
         outputs_loaded = output + 1;
     controlled = -1;
@@ -82,7 +95,7 @@ void output_serve(SciRequest &regs)
 
 std::span<const std::uint8_t> output_contents(unsigned output)
 {
-    if (output >= virtual_outputs || outputs[output].eeprom == nullptr)
+    if (output >= virtual_outputs || outputs[output].part == nullptr)
         return {};
-    return outputs[output].eeprom->contents();
+    return outputs[output].part->eeprom().contents();
 }
