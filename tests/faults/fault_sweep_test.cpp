@@ -365,4 +365,55 @@ TEST_F(FailingCall, ABackupHoldsTheWholeBlockOrIsNotThere)
     EXPECT_TRUE(faults.empty()) << faults.size() << " positions broke a rule";
 }
 
+// A read through the segment pointer: a three-block EDID on a 512-byte part,
+// read with -e and backed up. Whichever call fails before the close, the
+// run fails, no backup is left, and the EEPROM is as it was; a backup is
+// only ever the three blocks.
+TEST_F(FailingCall, ASegmentReadKeepsTheRules)
+{
+    Eeprom eeprom(builtin_edid(0).begin(), builtin_edid(0).end());
+    eeprom[126] = 2;
+    fix_checksum(eeprom, 0);
+    for (int i = 0; i < 384; ++i)
+        eeprom.push_back(static_cast<std::uint8_t>(i < 256 ? i * 3 + 1 : 0xFF));
+    fix_checksum(eeprom, 128);
+    fix_checksum(eeprom, 256);
+    const std::string whole = [&] {
+        std::string text;
+        for (int k = 0; k < 3; ++k)
+            text += hex_text(Eeprom(eeprom.begin() + 128 * k, eeprom.begin() + 128 * (k + 1))) + "\n";
+        return text;
+    }();
+    constexpr std::uint64_t block_calls = 5922;
+    constexpr std::uint64_t segment_calls = 2 * (4 + 37 + 37); // START, 60h, segment; twice
+    constexpr std::uint64_t pass = 3 * block_calls + segment_calls;
+    constexpr std::uint64_t close_begins = 5 + 2 * pass + 1;
+    const std::string backups = dir + "/segment-backups";
+    fs::create_directories(backups);
+    const auto name = [&](std::uint64_t k) { return backups + "/b" + std::to_string(k) + ".txt"; };
+    std::optional<InProcessRunner> runner;
+    const auto job = [&](std::uint64_t k) -> std::string {
+        if (!runner)
+            runner.emplace();
+        const InProcessResult r =
+            runner->run(display_json(eeprom, k, ""), {"ddcedid-sim", "-q", "-e", "-s", name(k)});
+        std::ifstream in(name(k), std::ios::binary);
+        const bool saved = in.good();
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (k < close_begins && (saved || r.status != 1))
+            return "status " + std::to_string(r.status) + (saved ? ", a backup of a failed read" : "");
+        if (k >= close_begins && (!saved || text != whole))
+            return std::string(saved ? "a backup that is not the three blocks" : "no backup of a whole read");
+        if (!r.eeprom || *r.eeprom != eeprom)
+            return std::string("the EEPROM changed");
+        return std::string();
+    };
+    SweepOptions options;
+    options.workers = std::max(1u, std::thread::hardware_concurrency());
+    const std::vector<PositionFault> faults = sweep_positions(1, close_begins + 2, options, job);
+    for (std::size_t i = 0; i < std::min<std::size_t>(faults.size(), 30); ++i)
+        ADD_FAILURE() << "call " << faults[i].position << ": " << faults[i].what;
+    EXPECT_TRUE(faults.empty()) << faults.size() << " positions broke a rule";
+}
+
 } // namespace
