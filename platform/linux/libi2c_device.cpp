@@ -111,14 +111,15 @@ int LibI2cDevice::write_block(std::uint8_t offset, const std::uint8_t *data, uns
     return transfer(&message, 1);
 }
 
-// Only the segment pointer (written) and the EEPROM are ever addressed.
+// Only the segment pointer (written) and the EEPROM are ever addressed, and
+// a write is one byte, a segment or an offset: no EEPROM data goes this way.
 bool allowed_message(const I2cMessage &message)
 {
-    if (message.length == 0 || message.length > plain_i2c_limit)
-        return false;
-    if (message.address == segment_pointer_address)
-        return !message.read;
-    return message.address == eeprom_device_address;
+    if (message.read)
+        return message.address == eeprom_device_address && message.length > 0 &&
+               message.length <= plain_i2c_limit;
+    return (message.address == segment_pointer_address || message.address == eeprom_device_address) &&
+           message.length == 1;
 }
 
 int LibI2cDevice::plain_transfer(const I2cMessage *messages, unsigned count)

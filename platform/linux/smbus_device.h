@@ -58,7 +58,8 @@ public:
     virtual bool plain_i2c() const { return false; }
     // The messages as one plain I2C transfer: START, each message after a
     // repeated START, one STOP at the end. Messages go to 30h (writes only)
-    // and 50h, nowhere else. Returns 0.
+    // and 50h, nowhere else, and each write is a single byte (a segment or an
+    // offset): EEPROM data is never written this way. Returns 0.
     virtual int plain_transfer(const I2cMessage *messages, unsigned count)
     {
         (void)messages, (void)count;

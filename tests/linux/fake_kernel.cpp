@@ -122,32 +122,30 @@ int FakeSmbusDevice::plain_transfer(const I2cMessage *messages, unsigned count)
     return 0;
 }
 
-// One message of a plain transfer; an errno when it fails.
+// One message of a plain transfer; an errno when it fails. Writes are the
+// single bytes the real device allows: a segment to 30h, an offset to 50h.
 int FakeSmbusDevice::perform(const I2cMessage &message, unsigned &segment)
 {
-    if (message.length == 0)
+    if (message.length == 0 || (!message.read && message.length != 1))
         return EINVAL;
     if (message.address == 0x30) {
         if (!kernel_.segment_pointer || message.read)
             return ENXIO;
-        segment = message.data[message.length - 1];
+        segment = message.data[0];
         return 0;
     }
     if (message.address != 0x50)
         return ENXIO;
-    std::array<std::uint8_t, 256> *memory = &kernel_.memory;
-    if (segment > 0)
-        memory = segment <= kernel_.upper_segments.size() ? &kernel_.upper_segments[segment - 1] : nullptr;
-    unsigned i = 0;
-    if (!message.read)
-        kernel_.pointer = message.data[i++];
-    for (; i < message.length; ++i) {
-        if (message.read)
-            message.data[i] = memory != nullptr ? (*memory)[kernel_.pointer] : 0xFF;
-        else if (memory != nullptr && !kernel_.write_protect)
-            (*memory)[kernel_.pointer] = message.data[i];
-        ++kernel_.pointer;
+    if (!message.read) {
+        kernel_.pointer = message.data[0];
+        return 0;
     }
+    const auto &upper = kernel_.upper_segments;
+    const std::array<std::uint8_t, 256> *memory = &kernel_.memory;
+    if (segment > 0)
+        memory = segment <= upper.size() ? &upper[segment - 1] : nullptr;
+    for (unsigned i = 0; i < message.length; ++i)
+        message.data[i] = memory != nullptr ? (*memory)[kernel_.pointer++] : 0xFF;
     return 0;
 }
 
