@@ -21,6 +21,38 @@ int begin_read_from(int offset)
     return 0;
 }
 
+// START, 60h, the segment: the pointer then selects `segment` for the rest
+// of the transaction. 0, 1 on a failure, edid_no_segment_pointer when 60h is
+// not acknowledged (after a STOP that ends the transaction).
+int select_segment(int segment)
+{
+    if (ddc_start_bit() != 0)
+        return 1;
+    // The address byte bit by bit: a failed line call and a not-acknowledge
+    // must not be taken for one another.
+    for (int i = 7; i >= 0; --i) {
+        if (ddc_write_bit((eddc_segment_address >> i) & 1) != 0)
+            return 1;
+    }
+    const int acknowledge = ddc_read_bit();
+    if (acknowledge == 255)
+        return 1;
+    if (acknowledge != 0) {
+        // SDA stayed high: nothing answers at 30h.
+        return ddc_stop_bit() != 0 ? 1 : edid_no_segment_pointer;
+    }
+    return ddc_write_byte(segment) != 0 ? 1 : 0;
+}
+
+// The segment, then (as a repeated START) a read from `offset` of it.
+int begin_segment_read(int segment, int offset)
+{
+    const int selected = select_segment(segment);
+    if (selected != 0)
+        return selected;
+    return begin_read_from(offset);
+}
+
 // Reads `count` bytes into entries (nullptr: discarded), the last with a
 // not-acknowledge, then STOP. 1 at the first element that fails.
 int read_bytes_and_stop(std::int32_t *entries, int count)
@@ -67,6 +99,24 @@ int edid_read_block_at(EdidBlock *block, int offset)
     if (begin_read_from(offset) != 0 || read_bytes_and_stop(block->entries, edid_block_length) != 0)
         return 1;
     return 0;
+}
+
+int edid_read_block(EdidBlock *block, int index)
+{
+    const int offset = (index % 2) * edid_block_length;
+    if (index < 2)
+        return edid_read_block_at(block, offset);
+    const int segment = index / 2;
+    // Priming transaction, as for the blocks below: its byte is discarded.
+    int status = begin_segment_read(segment, offset);
+    if (status == 0)
+        status = read_bytes_and_stop(nullptr, 1);
+    if (status != 0)
+        return status;
+    status = begin_segment_read(segment, offset);
+    if (status == 0)
+        status = read_bytes_and_stop(block->entries, edid_block_length);
+    return status;
 }
 
 int edid_read_command(EdidBlock *block)

@@ -69,19 +69,16 @@ void print_timing(const EdidTiming &t)
                 static_cast<unsigned long>(t.clock_10khz % 100u));
 }
 
-// The tag of an extension block, as its first byte says.
-void print_extension_kind(const std::uint8_t (&bytes)[edid_block_length])
+void print_extension_kind(const EdidBlock *block)
 {
-    switch (bytes[0]) {
-    case 0x02: std::printf("CTA-861 revision %u", bytes[1]); break;
-    case 0x10: std::printf("video timing block"); break;
-    case 0x70: std::printf("DisplayID"); break;
-    case 0xF0: std::printf("block map"); break;
-    case 0xFF: std::printf("manufacturer's block"); break;
-    default: std::printf("tag %02Xh", bytes[0]); break;
-    }
+    char kind[edid_extension_kind_size];
+    edid_extension_kind_text(static_cast<std::uint8_t>(block->entries[0] & 0xFF),
+                             static_cast<std::uint8_t>(block->entries[1] & 0xFF), kind, sizeof kind);
+    std::printf("%s", kind);
 }
 
+// The extension blocks byte 126 announces, each one that takes part named
+// by its tag.
 void print_extensions(const EdidSummary &s, const EdidBlocks *blocks)
 {
     std::printf("  extension blocks %u", s.extension_count);
@@ -93,11 +90,17 @@ void print_extensions(const EdidSummary &s, const EdidBlocks *blocks)
         std::printf(" (not read)\n");
         return;
     }
-    std::uint8_t bytes[edid_block_length];
-    edid_block_bytes(&blocks->block[1], bytes);
-    std::printf(": ");
-    print_extension_kind(bytes);
-    std::printf(s.extension_count > 1 ? " and more not read\n" : "\n");
+    const char *separator = ": ";
+    int k = 1;
+    for (; k < blocks->count && k <= static_cast<int>(s.extension_count); ++k) {
+        std::printf("%s", separator);
+        print_extension_kind(&blocks->block[k]);
+        separator = ", ";
+    }
+    const int left = static_cast<int>(s.extension_count) + 1 - k;
+    if (left > 0)
+        std::printf(" and %d more not read", left);
+    std::printf("\n");
 }
 
 void print_base_decode(const EdidBlocks *blocks)
@@ -124,10 +127,8 @@ void print_base_decode(const EdidBlocks *blocks)
 
 void print_extension_decode(const EdidBlock *block)
 {
-    std::uint8_t bytes[edid_block_length];
-    edid_block_bytes(block, bytes);
     std::printf("  ");
-    print_extension_kind(bytes);
+    print_extension_kind(block);
     std::printf("\n");
     print_checksum(block);
 }

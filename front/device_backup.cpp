@@ -7,6 +7,7 @@
 
 #include "block_report.h"
 #include "console.h"
+#include "device_blocks.h"
 #include "edid_file.h"
 #include "platform.h"
 
@@ -87,7 +88,24 @@ int save_new_edid_file(const char *name, const EdidBlocks *blocks, const char *w
     return 1;
 }
 
-int save_device_backup(const char *name, const EdidBlocks *device)
+int save_device_backup(const char *name, EdidBlocks *device)
 {
-    return save_new_edid_file(name, device, "the blocks read");
+    // The backup is every block the device announces, whichever of them
+    // take part in the run; each is read a second time and must agree.
+    const int taking_part = device->count;
+    device->count = device_backup_blocks(device);
+    // A damaged base block on a 128-byte part: offsets 80h to FFh are the
+    // base block again.
+    if (device_base_damaged(device) && device_part_wraps(device))
+        device->count = 1;
+    if (device_base_damaged(device) && device->count != edid_announced_blocks(device))
+        std::printf("note: the base block is damaged, so its byte 126 (%02Xh) is not believed: the "
+                    "backup holds the EEPROM's first %d bytes\n",
+                    static_cast<unsigned>(device->block[0].entries[edid_extension_count_index]) & 0xFFu,
+                    device->count * edid_block_length);
+    int status = read_device_blocks_again(device, device->count);
+    if (status == 0)
+        status = save_new_edid_file(name, device, "the blocks read");
+    device->count = taking_part;
+    return status;
 }

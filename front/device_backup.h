@@ -22,11 +22,15 @@ int check_new_edid_name(const char *name, const char *option);
 // display.
 int check_backup_name(const RunOptions *options);
 
-// Saves the device's blocks to a new file at the name, never replacing
-// anything, then reads the file back as a later run would: a backup that
-// does not give back the blocks (a full disk, a device) is removed. Interrupts
-// are held from here to the end of the run. Returns 0, or 1 after one line.
-int save_device_backup(const char *name, const EdidBlocks *device);
+// Saves every block the device announces (all read already, whether or not
+// they take part) to a new file at the name, never replacing anything:
+// first each block is read from the device again, and a block that reads
+// otherwise keeps no backup; then the file is read back as a later run would,
+// and a backup that does not give back the blocks (a full disk, a device) is
+// removed. Interrupts are held from the save to the end of the run. The
+// blocks that take part are the same afterwards. Returns 0, or 1 after one
+// line.
+int save_device_backup(const char *name, EdidBlocks *device);
 
 // The same for any blocks: saved to a new file as text or (.bin) bytes, read
 // back, and removed with "... did not give <what>" when they do not come

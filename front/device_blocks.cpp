@@ -2,14 +2,19 @@
 
 #include <cstdio>
 
-#include "edid_rules.h"
 #include "edid_commands.h"
+#include "edid_rules.h"
 
 namespace {
 
+std::int32_t device_byte_126(const EdidBlocks *device)
+{
+    return device->block[0].entries[edid_extension_count_index];
+}
+
 // How many of the device's blocks take part: the file's count in the
-// compare and update modes, else (with -e) the device's byte 126, which may
-// not be more than 1. Returns 0, or 1 after a message.
+// compare and update modes, else (with -e) the device's byte 126. Returns 0,
+// or 1 after a message.
 int count_device_blocks(const RunOptions *options, const EdidBlocks *file, EdidBlocks *device)
 {
     device->count = 1;
@@ -19,8 +24,34 @@ int count_device_blocks(const RunOptions *options, const EdidBlocks *file, EdidB
         device->count = file->count;
         return 0;
     }
-    return edid_count_announced_blocks(device->block[0].entries[edid_extension_count_index], "the device", "",
-                                  device);
+    const int announced = edid_announced_count(device_byte_126(device), "the device", "");
+    device->count = announced < 0 ? 1 : announced;
+    return announced < 0 ? 1 : 0;
+}
+
+// How many blocks the run reads: those that take part and, for a backup,
+// every one the device announces. Returns -1 after a message.
+int blocks_to_read(const RunOptions *options, const EdidBlocks *device)
+{
+    if (options->save_name == nullptr)
+        return device->count;
+    const int backup = device_backup_blocks(device);
+    if (backup < 0)
+        return -1;
+    return backup > device->count ? backup : device->count;
+}
+
+// `needed` blocks were to be read: the device's announced ones, or with -e
+// the file's when it announces more.
+void print_no_segment_pointer(const EdidBlocks *device, int needed)
+{
+    const int announced = edid_announced_blocks(device);
+    if (announced >= needed)
+        std::printf("the display announces %d blocks but has no E-DDC segment pointer\n",
+                    announced);
+    else
+        std::printf("the file announces %d blocks but the display has no E-DDC segment pointer\n",
+                    needed);
 }
 
 } // namespace
@@ -33,9 +64,51 @@ int read_device_blocks(const RunOptions *options, const EdidBlocks *file, EdidBl
     }
     if (count_device_blocks(options, file, device) != 0)
         return 1;
-    if (device->count > 1 && edid_read_block_at(&device->block[1], edid_extension_offset) != 0) {
-        print_read_failure();
+    const int count = blocks_to_read(options, device);
+    if (count < 0)
         return 1;
+    for (int k = 1; k < count; ++k) {
+        const int status = edid_read_block(&device->block[k], k);
+        if (status == edid_no_segment_pointer) {
+            print_no_segment_pointer(device, count);
+            return 1;
+        }
+        if (status != 0) {
+            print_read_failure();
+            return 1;
+        }
+    }
+    return 0;
+}
+
+bool device_base_damaged(const EdidBlocks *device)
+{
+    const EdidBlock *base = &device->block[0];
+    return !edid_holds_header(base) || edid_block_sum(base) != 0;
+}
+
+int device_backup_blocks(const EdidBlocks *device)
+{
+    if (device_base_damaged(device))
+        return edid_writable_blocks;
+    return edid_announced_count(device_byte_126(device), "the device", "");
+}
+
+int read_device_blocks_again(const EdidBlocks *device, int count)
+{
+    for (int k = 0; k < count; ++k) {
+        EdidBlock again{};
+        if (edid_read_block(&again, k) != 0) {
+            print_read_failure();
+            return 1;
+        }
+        for (int i = 0; i < edid_block_length; ++i) {
+            if (again.entries[i] != device->block[k].entries[i]) {
+                std::printf("the display gave different bytes in two reads of block %d: no backup "
+                            "kept\n", k);
+                return 1;
+            }
+        }
     }
     return 0;
 }

@@ -4,11 +4,29 @@
 #include "edid_blocks.h"
 #include "run_options.h"
 
-// Reads the base block and, when it takes part, the extension block at 80h:
-// with -e, when the file's byte 126 (a file already loaded, in the compare
-// and update modes) or else the device's says there is one. A device's byte
-// 126 above 1 is refused. Returns 0, or 1 after a message.
+// Reads the base block and then the others that take part, in order: with
+// -e as many as the file's byte 126 (a file already loaded, in the compare
+// and update modes) or else the device's announces; with -s every block the
+// device announces, for the backup, whether or not they take part. Blocks
+// from the third on are read through the E-DDC segment pointer; a display
+// that has none is refused when one of them is needed. Returns 0, or 1 after
+// a message.
 int read_device_blocks(const RunOptions *options, const EdidBlocks *file, EdidBlocks *device);
+
+// Whether the device's base block fails its header or checksum.
+bool device_base_damaged(const EdidBlocks *device);
+
+// How many blocks a backup of the device holds: every one its base block's
+// byte 126 announces or, for a damaged base block (header or checksum)
+// whose byte 126 cannot be believed, the two in the EEPROM's first 256
+// bytes. -1 after a message when that is more than this build holds.
+int device_backup_blocks(const EdidBlocks *device);
+
+// Reads blocks 0 to count - 1 a second time and compares them with the
+// device's blocks read before: a bus that gives other bytes on another read
+// must not leave a backup that looks good. Returns 0 when every block read
+// the same, or 1 after a message.
+int read_device_blocks_again(const EdidBlocks *device, int count);
 
 // Whether the device's extension block is its base block again: a 128-byte
 // part (a 24C01) answers offsets 80h to FFh with 00h to 7Fh, and writing an

@@ -1,18 +1,29 @@
-// A device's or a file's EDID as a run uses it: the base block and, with -e,
-// the extension block that follows it at offset 80h.
+// A device's or a file's EDID as a run uses it: the base block and the
+// extension blocks that follow it, as many as its byte 126 announces.
 #pragma once
 
 #include "edid_block.h"
 
-constexpr int edid_max_blocks = 2;
+// A base block and up to 255 extension blocks. A build with less memory (the
+// DOS program, in one 64 KB segment) holds fewer and refuses an EDID of more.
+#ifndef DDCEDID_MAX_BLOCKS
+#define DDCEDID_MAX_BLOCKS 256
+#endif
+constexpr int edid_max_blocks = DDCEDID_MAX_BLOCKS;
+static_assert(edid_max_blocks >= 2 && edid_max_blocks <= 256, "a base block and 1 to 255 extensions");
+
+// The blocks within the EEPROM's first 256 bytes: the only ones ever written.
+constexpr int edid_writable_blocks = 2;
 
 // Byte 126 of the base block counts the extension blocks that follow it.
 constexpr int edid_extension_count_index = 126;
 
 struct EdidBlocks {
-    EdidBlock block[edid_max_blocks]; // base, extension
-    // The blocks that take part: 1, or 2 with -e when byte 126 of the EDID
-    // that decides is 1. A file's blocks are 0 until the file is loaded.
+    EdidBlock block[edid_max_blocks]; // base, extensions
+    // The blocks that take part in the dump and the mode: 1, or with -e as
+    // many as byte 126 of the EDID that decides announces. A file's blocks
+    // are 0 until the file is loaded. A backup reads the device's others
+    // too, beyond count.
     int count;
 };
 
@@ -22,8 +33,14 @@ inline int edid_entry_count(const EdidBlocks *blocks)
     return blocks->count * edid_block_length;
 }
 
-// Entry i of the blocks taken as one run of offsets (i below 256).
+// Entry i of the blocks taken as one run of offsets.
 inline std::int32_t edid_entry(const EdidBlocks *blocks, int i)
 {
     return blocks->block[i / edid_block_length].entries[i % edid_block_length];
+}
+
+// The blocks the base block's byte 126 announces, itself included.
+inline int edid_announced_blocks(const EdidBlocks *blocks)
+{
+    return 1 + (blocks->block[0].entries[edid_extension_count_index] & 0xFF);
 }

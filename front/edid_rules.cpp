@@ -28,14 +28,13 @@ unsigned edid_checksum_byte(const EdidBlock *block)
     return (0x100u - before_last) & 0xFFu;
 }
 
-int edid_count_announced_blocks(std::int32_t byte_126, const char *what, const char *name,
-                                EdidBlocks *blocks)
+int edid_announced_count(std::int32_t byte_126, const char *what, const char *name)
 {
-    if (byte_126 == 0 || byte_126 == 1) {
-        blocks->count = 1 + byte_126;
-        return 0;
-    }
-    std::printf("Error reading %s%s - byte 126 is %02Xh: -e reaches one extension block, more "
-                "need the E-DDC segment pointer\n", what, name, static_cast<unsigned>(byte_126) & 0xFFu);
-    return 1;
+    const int announced = 1 + static_cast<int>(byte_126 & 0xFF);
+    if (announced <= edid_max_blocks)
+        return announced;
+    std::printf("Error reading %s%s - byte 126 is %02Xh: %d blocks, and this program holds at "
+                "most %d\n", what, name, static_cast<unsigned>(byte_126) & 0xFFu, announced,
+                edid_max_blocks);
+    return -1;
 }

@@ -16,8 +16,7 @@ unsigned edid_block_sum(const EdidBlock *block);
 // 126, modulo 256.
 unsigned edid_checksum_byte(const EdidBlock *block);
 
-// Sets blocks->count from byte 126 of the base block for -e: 1 for no
-// extension block, 2 for one. More than one needs the E-DDC segment pointer:
-// "Error reading <what><name> - byte 126 is ..." is printed and 1 returned.
-int edid_count_announced_blocks(std::int32_t byte_126, const char *what, const char *name,
-                                EdidBlocks *blocks);
+// The number of blocks byte 126 of a base block announces: 1 + its value.
+// An EDID of more blocks than this build holds is refused: "Error reading
+// <what><name> - byte 126 is ..." is printed and -1 returned.
+int edid_announced_count(std::int32_t byte_126, const char *what, const char *name);

@@ -162,3 +162,15 @@ void edid_summary_text(const std::uint8_t *bytes, std::size_t length, char *text
                   s.has_name ? "name \"" : "no name", s.name, s.has_name ? "\"" : "",
                   s.checksum_ok ? "checksum ok" : "checksum bad");
 }
+
+void edid_extension_kind_text(std::uint8_t tag, std::uint8_t revision, char *text, std::size_t size)
+{
+    switch (tag) {
+    case 0x02: std::snprintf(text, size, "CTA-861 revision %u", revision); break;
+    case 0x10: std::snprintf(text, size, "video timing block"); break;
+    case 0x70: std::snprintf(text, size, "DisplayID"); break;
+    case 0xF0: std::snprintf(text, size, "block map"); break;
+    case 0xFF: std::snprintf(text, size, "manufacturer's block"); break;
+    default: std::snprintf(text, size, "tag %02Xh", tag); break;
+    }
+}

@@ -53,6 +53,13 @@ void edid_manufacturer_id(std::uint8_t high, std::uint8_t low, char letters[4]);
 // text (cut to size, always ended).
 void edid_summary_text(const std::uint8_t *bytes, std::size_t length, char *text, std::size_t size);
 
+// The kind of an extension block as its tag (byte 0) and, for CTA-861, its
+// revision (byte 1) say: "CTA-861 revision 3", "DisplayID", "tag 42h".
+void edid_extension_kind_text(std::uint8_t tag, std::uint8_t revision, char *text, std::size_t size);
+
+// Room for the longest kind and its end.
+constexpr std::size_t edid_extension_kind_size = 24;
+
 // Room for the longest summary and its end.
 constexpr std::size_t edid_summary_size = 96;
 

@@ -16,14 +16,16 @@ int print_short(const char *name, long found, int wanted)
     return 1;
 }
 
-// With -e the file's byte 126 says whether its extension block takes part.
+// With -e the file's byte 126 says how many of its blocks take part.
 int count_blocks(const RunOptions *options, const std::int32_t *entries, EdidBlocks *file)
 {
     file->count = 1;
     if (!options->extension)
         return 0;
-    return edid_count_announced_blocks(entries[edid_extension_count_index], "filename ", options->file_name,
-                                  file);
+    const int announced = edid_announced_count(entries[edid_extension_count_index], "filename ",
+                                               options->file_name);
+    file->count = announced < 0 ? 0 : announced;
+    return announced < 0 ? 1 : 0;
 }
 
 int print_not_blocks(const char *name, long length)
@@ -107,6 +109,14 @@ int load_update_blocks(const RunOptions *options, EdidBlocks *file)
     if (load(options, file, &report) != 0)
         return 1;
     const char *name = options->file_name;
+    // Later blocks lie beyond the first 256 bytes, in segments that the
+    // segment pointer selects for reads only.
+    if (file->count > edid_writable_blocks) {
+        std::printf("ddcedid writes at most the first two blocks; this file holds %d\n",
+                    file->count);
+        file->count = 0;
+        return 1;
+    }
     if (options->force)
         return 0;
     if (!edid_holds_header(&file->block[0])) {

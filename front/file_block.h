@@ -5,12 +5,13 @@
 #include "run_options.h"
 
 // Loads the file named in options, text or binary: its base block and, with
-// -e when its byte 126 is 1, the extension block after it. A word that is
+// -e, the extension blocks its byte 126 announces. A word that is
 // not a hexadecimal byte, a short file and a binary file that is not whole
 // blocks are refused. On failure prints why and returns 1.
 int load_file_blocks(const RunOptions *options, EdidBlocks *file);
 
-// As load_file_blocks, then refuses blocks that are not clean EDID blocks:
-// unless --force was given, a wrong header (in the base block) or checksum (in either block). Prints
-// why and returns 1; nothing may be written.
+// As load_file_blocks, then refuses a file of more than the two blocks that
+// are ever written and, unless --force was given, blocks that are not clean
+// EDID blocks: a wrong header (in the base block) or checksum (in either
+// block). Prints why and returns 1; nothing may be written.
 int load_update_blocks(const RunOptions *options, EdidBlocks *file);

@@ -92,6 +92,49 @@ int read_back(EdidBlocks *device, const EdidBlocks *file)
     return 0;
 }
 
+const char *blocks_word(unsigned count)
+{
+    return count == 1 ? "block" : "blocks";
+}
+
+unsigned announced_extensions(const EdidBlocks *blocks)
+{
+    return static_cast<unsigned>(blocks->block[0].entries[edid_extension_count_index]) & 0xFFu;
+}
+
+// Without -e only the base block takes part: what the display and the file
+// announce beyond it is said, so that an EDID is never handled in half
+// without a word. d and f: the extension blocks each announces.
+void print_left_out(const RunOptions *options, unsigned d, unsigned f, const char *done)
+{
+    if (options->extension || (d == 0 && f == 0))
+        return;
+    std::printf("note: only the base block was %s; ", done);
+    if (d == f)
+        std::printf("the display and the file announce %u extension %s", d, blocks_word(d));
+    else if (f == 0)
+        std::printf("the display announces %u extension %s", d, blocks_word(d));
+    else if (d == 0)
+        std::printf("the file announces %u extension %s", f, blocks_word(f));
+    else
+        std::printf("the display announces %u extension %s and the file %u", d, blocks_word(d), f);
+    const bool one = (d == f && d == 1) || d + f == 1;
+    std::printf(" (-e takes %s)\n", one ? "it" : "them");
+}
+
+void print_compare_left_out(const RunOptions *options, const EdidBlocks *device, const EdidBlocks *file)
+{
+    print_left_out(options, announced_extensions(device), announced_extensions(file), "compared");
+}
+
+// Ends an update that wrote, whatever its result: the base block written
+// is the file's, so what the file announces beyond it is what was left out.
+int end_update(const RunOptions *options, const EdidBlocks *file, int status)
+{
+    print_left_out(options, 0, announced_extensions(file), "written");
+    return status;
+}
+
 } // namespace
 
 int run_update_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *file)
@@ -100,17 +143,18 @@ int run_update_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *f
         return 1;
     if (!show_and_compare(options, device, file).mismatch) {
         std::printf("Device and file match - no update performed\n");
+        print_compare_left_out(options, device, file);
         return 0;
     }
     const EdidBlocks before = *device;
     if (write_blocks(file) != 0) {
         print_write_failure(file);
-        return 1;
+        return end_update(options, file, 1);
     }
     // The write's own pause after its last byte is the only wait before this.
     if (read_back(device, file) != 0) {
         print_read_failure();
-        return 1;
+        return end_update(options, file, 1);
     }
     wait_ms(50);
     if (compare_blocks(device, file).mismatch) {
@@ -118,13 +162,13 @@ int run_update_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *f
         // What the display still holds other than the file.
         if (options->decode)
             print_differences(device, file);
-        return 1;
+        return end_update(options, file, 1);
     }
     std::printf("Update successful\n");
     // The bytes the update changed.
     if (options->decode)
         print_differences(&before, file);
-    return 0;
+    return end_update(options, file, 0);
 }
 
 // The header is read back: a display that protects its EEPROM acknowledges
@@ -160,10 +204,12 @@ int run_compare_mode(const RunOptions *options, const EdidBlocks *device, EdidBl
     const BlockComparison comparison = show_and_compare(options, device, file);
     if (!comparison.mismatch) {
         std::printf("Device and file match - no error\n");
+        print_compare_left_out(options, device, file);
         return 0;
     }
     std::printf("Device - file mismatch ERROR at index %li\n", comparison.first_mismatch);
     if (options->decode)
         print_differences(device, file);
+    print_compare_left_out(options, device, file);
     return 1;
 }

@@ -2,12 +2,16 @@
 
 #include <cstdio>
 
+#include "edid_blocks.h"
 #include "edid_commands.h"
 #include "edid_summary.h"
 #include "platform.h"
 #include "sci_bus.h"
 
 namespace {
+
+// Room for the blocks part of a line: the kinds of a few blocks.
+constexpr std::size_t output_blocks_text_size = 160;
 
 const char *state_text(OutputState state)
 {
@@ -19,28 +23,71 @@ const char *state_text(OutputState state)
     return "unknown";
 }
 
+// ", 1 block", or ", 3 blocks: CTA-861 revision 3, DisplayID": the blocks
+// byte 126 announces and the kind of each extension block held ("not read"
+// for one the system does not hold). Cut to size, always ended.
+void blocks_text(const PlatformOutput &output, char *text, std::size_t size)
+{
+    text[0] = '\0';
+    if (output.edid_length < edid_block_length)
+        return;
+    const unsigned announced = 1u + output.edid[edid_extension_count_index];
+    const std::size_t held = output.edid_length / edid_block_length;
+    std::size_t length = static_cast<std::size_t>(
+        std::snprintf(text, size, ", %u %s", announced, announced == 1 ? "block" : "blocks"));
+    for (unsigned k = 1; k < announced && length < size; ++k) {
+        char kind[edid_extension_kind_size] = "not read";
+        if (k < held)
+            edid_extension_kind_text(output.extension_kinds[k - 1][0], output.extension_kinds[k - 1][1],
+                                     kind, sizeof kind);
+        length += static_cast<std::size_t>(
+            std::snprintf(text + length, size - length, "%s%s", k == 1 ? ": " : ", ", kind));
+    }
+}
+
 } // namespace
 
 void output_line(const PlatformOutput &output, char *line, std::size_t size)
 {
     char summary[edid_summary_size];
+    char blocks[output_blocks_text_size];
     // The summary reads the base block only, which edid holds whenever the
     // whole length says there is one.
     edid_summary_text(output.edid, output.edid_length, summary, sizeof summary);
-    std::snprintf(line, size, "%s %u: %s %s %s %s", output.unlinked ? "--bus" : "-m", output.number,
-                  output.connector, output.adapter, state_text(output.state), summary);
+    blocks_text(output, blocks, sizeof blocks);
+    std::snprintf(line, size, "%s %u: %s %s %s %s%s", output.unlinked ? "--bus" : "-m", output.number,
+                  output.connector, output.adapter, state_text(output.state), summary, blocks);
 }
 
 namespace {
 
 void print_output(const PlatformOutput *output)
 {
-    char line[sizeof output->connector + sizeof output->adapter + edid_summary_size + 48];
+    char line[sizeof output->connector + sizeof output->adapter + edid_summary_size +
+              output_blocks_text_size + 48];
     output_line(*output, line, sizeof line);
     std::printf("%s\n", line);
 }
 
-// One output read over its bus: opened, its base block read, closed. Only
+// The extension blocks the base block announces, read in turn until one
+// cannot be (a display without a segment pointer holds two at most): the
+// length held counts those read.
+void read_extension_kinds(PlatformOutput *output)
+{
+    const int announced = 1 + output->edid[edid_extension_count_index];
+    for (int k = 1; k < announced; ++k) {
+        EdidBlock block{};
+        if (edid_read_block(&block, k) != 0)
+            return;
+        for (int i = 0; k == 1 && i < edid_block_length; ++i)
+            output->edid[edid_block_length + i] = static_cast<std::uint8_t>(block.entries[i]);
+        output->extension_kinds[k - 1][0] = static_cast<std::uint8_t>(block.entries[0]);
+        output->extension_kinds[k - 1][1] = static_cast<std::uint8_t>(block.entries[1]);
+        output->edid_length += edid_block_length;
+    }
+}
+
+// One output read over its bus: opened, its blocks read, closed. Only
 // reads: an output whose block cannot be read is listed without one.
 void read_output(unsigned number, PlatformOutput *output)
 {
@@ -58,6 +105,7 @@ void read_output(unsigned number, PlatformOutput *output)
         output->edid_length = edid_block_length;
         for (int i = 0; i < edid_block_length; ++i)
             output->edid[i] = static_cast<std::uint8_t>(block.entries[i]);
+        read_extension_kinds(output);
     } else {
         output->state = OutputState::disconnected;
     }

@@ -17,6 +17,11 @@
 
 namespace {
 
+// The run's blocks, a whole EDID each: the device's and its file's. Kept
+// out of the stack, which a small system has little of.
+EdidBlocks run_device;
+EdidBlocks run_file;
+
 int run_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *file)
 {
     if ((options->update || options->compare) && device_part_wraps(device)) {
@@ -88,8 +93,10 @@ int ddcedid_run(const ParsedCommandLine *line)
     if (options.save_name != nullptr && check_backup_name(&options) != 0)
         return 1;
 
-    EdidBlocks device{};
-    EdidBlocks file{};
+    EdidBlocks &device = run_device;
+    EdidBlocks &file = run_file;
+    device = EdidBlocks{};
+    file = EdidBlocks{};
     if (load_file_first(&options, &file) != 0)
         return 1;
 

@@ -81,6 +81,9 @@ struct PlatformOutput {
     OutputState state;
     std::size_t edid_length;   // bytes of EDID the system holds for it; 0 if none
     std::uint8_t edid[256];    // the first of them: a base block and one extension
+    // Bytes 0 and 1 (tag, revision) of each extension block held, the first
+    // extension block's first: (edid_length / 128 - 1) of them, up to 255.
+    std::uint8_t extension_kinds[255][2];
     bool unlinked;             // a bus no connector names: number is the --bus N that selects it
 };
 

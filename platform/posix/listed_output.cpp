@@ -26,6 +26,11 @@ PlatformOutput platform_output_of(const ListedOutput &listed)
     output.edid_length = listed.edid.size();
     const std::size_t kept = std::min(listed.edid.size(), sizeof output.edid);
     std::copy_n(listed.edid.begin(), kept, output.edid);
+    const std::size_t extensions = std::min<std::size_t>(listed.edid.size() / 128, 256);
+    for (std::size_t k = 1; k < extensions; ++k) {
+        output.extension_kinds[k - 1][0] = listed.edid[k * 128];
+        output.extension_kinds[k - 1][1] = listed.edid[k * 128 + 1];
+    }
     return output;
 }
 

@@ -85,7 +85,7 @@ TEST_F(BinaryFile, TheUpdateChecksApply)
     bad_sum[127] ^= 0x21;
     const std::pair<Bytes, std::string> cases[] = {
         {no_header, "bytes 0 to 7 are not the EDID header (--force writes it anyway)"},
-        {bad_sum, "checksum error: the bytes add up to 21h, not 00h (--force writes it anyway)"},
+        {bad_sum, "checksum error: the bytes add up to E1h, not 00h (--force writes it anyway)"},
     };
     for (const auto &[block, message] : cases) {
         const std::string name = write_file("refused.bin", binary_text(block));

@@ -46,10 +46,10 @@ TEST_F(DifferenceList, CompareNamesEveryDifferingOffsetAndItsField)
         int first;
         std::string list;
     };
-    // sample_edid: serial 10h at 0Ch, checksum 5Ch, descriptors counting.
+    // sample_edid: serial 10h at 0Ch, checksum CEh, descriptors counting.
     const Case cases[] = {
-        {{{12, 0x11}, {127, 0x5B}}, 12, "0Ch: device 10h, file 11h, serial number\n"
-                                        "7Fh: device 5Ch, file 5Bh, checksum\n"},
+        {{{12, 0x11}, {127, 0xCD}}, 12, "0Ch: device 10h, file 11h, serial number\n"
+                                        "7Fh: device CEh, file CDh, checksum\n"},
         {{{0, 0x01}, {7, 0xFF}}, 0, "00h: device 00h, file 01h, header\n07h: device 00h, file FFh, header\n"},
         {{{8, 0x10}, {11, 0x00}, {16, 1}, {17, 0}, {19, 3}, {20, 0}, {22, 0}, {23, 0}, {24, 0},
           {25, 1}, {35, 1}, {38, 0}, {54, 0}, {71, 0}, {72, 0}, {89, 0}, {90, 0}, {107, 0}, {108, 0},
@@ -75,7 +75,8 @@ TEST_F(DifferenceList, CompareNamesEveryDifferingOffsetAndItsField)
          "6Bh: device EDh, file 00h, descriptor 3\n"
          "6Ch: device F4h, file 00h, descriptor 4\n"
          "7Dh: device 6Bh, file 00h, descriptor 4\n"
-         "7Eh: device 72h, file 01h, extension block count\n"},
+         "7Eh: device 00h, file 01h, extension block count\n"
+         "note: only the base block was compared; the file announces 1 extension block (-e takes it)\n"},
     };
     for (const Case &c : cases) {
         const std::string name = write_file("other.txt", hex_text(changed(device, c.changes)));
@@ -118,7 +119,7 @@ TEST_F(DifferenceList, AnUpdateListsTheBytesItChanged)
     EXPECT_EQ(after_decodes(r.out), "Update successful\n"
                                     "0Ch: device 10h, file 22h, serial number\n"
                                     "0Fh: device 00h, file 01h, serial number\n"
-                                    "7Fh: device 5Ch, file 49h, checksum\n");
+                                    "7Fh: device CEh, file BBh, checksum\n");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(eeprom(0), file);
 }
@@ -133,7 +134,7 @@ TEST_F(DifferenceList, AFailedUpdateListsWhatStillDiffers)
     EXPECT_EQ(after_decodes(r.out), "Update FAILURE\n"
                                     "no byte changed: the EEPROM is probably write-protected\n"
                                     "0Ch: device 10h, file 22h, serial number\n"
-                                    "7Fh: device 5Ch, file 4Ah, checksum\n");
+                                    "7Fh: device CEh, file BCh, checksum\n");
     EXPECT_EQ(r.status, 1);
 }
 

@@ -32,8 +32,9 @@ Bytes sample_edid(int variant)
     b[24] = 0x3A;
     for (std::size_t i = 38; i < 54; ++i)
         b[i] = 0x01;
-    for (std::size_t i = 54; i < 127; ++i)
+    for (std::size_t i = 54; i < 126; ++i)
         b[i] = (static_cast<int>(i) * 7 + variant) & 0xFF;
+    b[126] = 0; // no extension block follows
     return with_checksum(b);
 }
 

@@ -1,6 +1,6 @@
 // -e: the extension block at offsets 80h to FFh of a 256-byte EEPROM takes
 // part when byte 126 says so: the device's, or in the compare and update
-// modes the file's. More than one extension block is refused.
+// modes the file's.
 #include <algorithm>
 #include <fstream>
 #include <string>
@@ -10,8 +10,7 @@
 namespace {
 
 const char *const no_file = "no input file specified - no update check performed\n";
-const std::string segment_pointer =
-    "byte 126 is 02h: -e reaches one extension block, more need the E-DDC segment pointer\n";
+const std::string no_pointer = "the display announces 3 blocks but has no E-DDC segment pointer\n";
 
 // A dump of two blocks: the title, then one line per block.
 std::string dump(const std::string &title, const Bytes &edid)
@@ -81,32 +80,50 @@ TEST_F(Extension, NoExtensionMeansAPlainRun)
     EXPECT_EQ(call_log(), plain_log);
 }
 
-TEST_F(Extension, MoreThanOneExtensionBlockIsRefused)
+// Blocks beyond the second lie behind the E-DDC segment pointer: a display
+// without one is refused when a run needs them, and only then.
+TEST_F(Extension, ADisplayWithoutASegmentPointerIsRefusedWhenTheThirdBlockIsNeeded)
 {
-    Bytes four_blocks = device;
-    four_blocks[126] = 2;
-    four_blocks = with_checksum(first_block(four_blocks));
-    four_blocks.insert(four_blocks.end(), device.begin() + 128, device.end());
-    four_blocks[1] = 0x00; // a broken header that -p would mend
-    output(0)["eeprom"] = hex_text(four_blocks);
+    Bytes three_blocks = device;
+    three_blocks[126] = 2;
+    three_blocks = with_checksum(first_block(three_blocks));
+    three_blocks.insert(three_blocks.end(), device.begin() + 128, device.end());
+    three_blocks[1] = 0x00; // a broken header that -p would mend
+    output(0)["eeprom"] = hex_text(three_blocks);
     for (const std::vector<std::string> &args :
          {std::vector<std::string>{"-e"}, {"-e", "-p"}, {"-e", "-p", "-s", "backup.txt"}}) {
         const ProgramResult r = run(args);
-        EXPECT_EQ(r.out, usage_text() + "Error reading the device - " + segment_pointer) << args.size();
+        EXPECT_EQ(r.out, usage_text() + no_pointer) << args.size();
         EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(eeprom(0), four_blocks) << "nothing written";
+        EXPECT_EQ(eeprom(0), three_blocks) << "nothing written";
     }
     EXPECT_FALSE(std::ifstream(dir + "/backup.txt").good()) << "nothing saved";
+    const ProgramResult plain = run({"-q"});
+    EXPECT_EQ(plain.out, no_file) << "a run of the base block alone never asks for the pointer";
+    EXPECT_EQ(plain.status, 0);
 
-    // A file's byte 126 is refused before anything touches the display.
-    const std::string name = write_file("four.txt", hex_text(four_blocks));
-    for (const char *mode : {"-c", "-f"}) {
-        std::remove((dir + "/calls.txt").c_str());
-        const ProgramResult r = run({"-e", mode, name});
-        EXPECT_EQ(r.out, usage_text() + "Error reading filename four.txt - " + segment_pointer) << mode;
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(call_count(call_log()), 0) << mode;
-    }
+    // A file of three blocks is never written: the first two are all that
+    // lie within the first 256 bytes. Refused before the display is touched.
+    Bytes file = three_blocks;
+    file[1] = 0xFF;
+    file = with_checksum(first_block(file));
+    file.insert(file.end(), three_blocks.begin() + 128, three_blocks.end());
+    file.insert(file.end(), device.begin() + 128, device.end());
+    const std::string name = write_file("three.txt", hex_text(file));
+    std::remove((dir + "/calls.txt").c_str());
+    ProgramResult r = run({"-e", "-f", name});
+    EXPECT_EQ(r.out, usage_text() + "ddcedid writes at most the first two blocks; this file holds 3\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(call_count(call_log()), 0);
+    r = run({"-e", "-c", name});
+    EXPECT_EQ(r.out, usage_text() + no_pointer);
+    EXPECT_EQ(r.status, 1);
+
+    // A file that announces more blocks than it holds is short.
+    const std::string short_name = write_file("short.txt", hex_text(three_blocks));
+    r = run({"-q", "-e", "-c", short_name});
+    EXPECT_EQ(r.out, "Error reading filename short.txt - only 256 of 384 EDID bytes found\n");
+    EXPECT_EQ(r.status, 1);
 }
 
 TEST_F(Extension, CompareCoversBothBlocks)
@@ -124,7 +141,9 @@ TEST_F(Extension, CompareCoversBothBlocks)
     EXPECT_EQ(r.out, "Device - file mismatch ERROR at index 200\n");
     EXPECT_EQ(r.status, 1);
     r = run({"-q", "-c", name});
-    EXPECT_EQ(r.out, "Device and file match - no error\n") << "without -e the base block alone";
+    EXPECT_EQ(r.out, "Device and file match - no error\nnote: only the base block was compared; the "
+                     "display and the file announce 1 extension block (-e takes it)\n")
+        << "without -e the base block alone, and a word on the rest";
 }
 
 // All 256 bytes are written, one transaction each, and all are read back.

@@ -40,12 +40,12 @@ protected:
         output(7)["eeprom"] = hex_text(broken);
     }
 
-    const std::string list = "-m 0: virtual-0 port-0 connected " + sample_line + "\n"
+    const std::string list = "-m 0: virtual-0 port-0 connected " + sample_line + ", 1 block\n"
                              "-m 3: virtual-3 port-3 connected ZYX model 17185 serial 18 "
-                             "name \"Lumen 27\" checksum ok\n"
+                             "name \"Lumen 27\" checksum ok, 1 block\n"
                              "-m 5: virtual-5 port-5 disconnected no EDID\n"
                              "-m 7: virtual-7 port-7 connected ZYX model 17185 serial 17 no name "
-                             "checksum bad\n";
+                             "checksum bad, 1 block\n";
 };
 
 TEST_F(ListFast, ListsEveryOutputFromItsEepromWithoutACall)

@@ -136,7 +136,7 @@ TEST_F(Modes, AReadBackThatDiffersSaysHowMuchOfTheFileWentIn)
 {
     output(0)["write_protect_from"] = 64;
     Bytes file = device;
-    for (std::size_t i = 8; i < 127; ++i)
+    for (std::size_t i = 8; i < 126; ++i)
         file[i] = static_cast<int>(file[i] ^ 0x5A);
     file = with_checksum(file);
     int kept_equal = 0; // offsets from 64 whose old byte is the file's anyway

@@ -54,7 +54,8 @@ TEST_F(Save, TheTextIsTheDumpLine)
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_file("backup.txt"), hex_text(device) + "\n");
-    EXPECT_EQ(call_count(call_log()), 5930) << "the calls of a plain read";
+    EXPECT_EQ(call_count(call_log()), 5930 + block_read_calls)
+        << "the calls of a plain read, then the block read a second time";
 
     r = run({"-q", "-c", "backup.txt"});
     EXPECT_EQ(r.out, "Device and file match - no error\n") << "the backup is an EDID text file";
@@ -71,17 +72,21 @@ TEST_F(Save, ANameEndingInBinGetsTheBytes)
     EXPECT_EQ(run({"-q", "-c", "backup.bin"}).out, "Device and file match - no error\n");
 
     // A block whose header is lost does not begin with 00h: its .bin backup
-    // is kept, and compared, as bytes all the same.
+    // is kept, and compared, as bytes all the same. On a 128-byte part the
+    // backup is that block alone, whatever its byte 126 says.
     Bytes broken = device;
     broken[0] = 0x12;
     broken[1] = 0x0A;
+    broken[126] = 0x72;
     output(0)["eeprom"] = hex_text(broken);
     ProgramResult r = run({"-q", "-s", "broken.bin"});
-    EXPECT_EQ(r.out, no_file);
+    EXPECT_EQ(r.out, "note: the base block is damaged, so its byte 126 (72h) is not believed: the "
+                     "backup holds the EEPROM's first 128 bytes\n" + std::string(no_file));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_file("broken.bin"), binary_text(broken));
     r = run({"-q", "-c", "broken.bin"});
-    EXPECT_EQ(r.out, "Device and file match - no error\n");
+    EXPECT_EQ(r.out, "Device and file match - no error\nnote: only the base block was compared; "
+                     "the display and the file announce 114 extension blocks (-e takes them)\n");
 }
 
 // The backup is made before the mode runs: it holds the block as it was.
@@ -152,7 +157,8 @@ TEST_F(Save, AFailedSaveFailsTheRun)
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_EQ(r.status, 1) << target;
         EXPECT_EQ(eeprom(0), device) << target << ": the update did not run";
-        EXPECT_EQ(total_wait_ms(call_log()), default_read_wait_ms - 2u) << target << ": no write, no close";
+        EXPECT_EQ(total_wait_ms(call_log()), default_read_wait_ms - 2u + block_read_wait_ms)
+            << target << ": the block read twice, no write, no close";
     }
     EXPECT_EQ(names(), (std::set<std::string>{"other.txt", "locked"}));
     EXPECT_TRUE(fs::is_empty(dir + "/locked"));

@@ -111,7 +111,7 @@ TEST_F(WriteOnlyMeant, AnUpdateFileMustBeACleanEdidBlock)
         {"no header", hex_text(no_header),
          "bytes 0 to 7 are not the EDID header (--force writes it anyway)", true},
         {"checksum", hex_text(bad_sum),
-         "checksum error: the bytes add up to 10h, not 00h (--force writes it anyway)", true},
+         "checksum error: the bytes add up to F0h, not 00h (--force writes it anyway)", true},
     };
     for (const FileRefusal &c : cases) {
         const std::string name = write_file("refused.txt", c.body);

@@ -327,9 +327,13 @@ TEST_F(FailingCall, AnExtensionUpdateWritesOnlyTheFilesBytes)
 
 // A backup (-s) is kept only from a whole read: whichever call fails, the
 // file is there only when the read had ended, and then holds the dump line.
+// The old block is damaged, so its byte 126 is not believed: the block at
+// 80h is read too (a 128-byte part gives the base block again, which the
+// backup leaves out), then the base block a second time.
 TEST_F(FailingCall, ABackupHoldsTheWholeBlockOrIsNotThere)
 {
-    constexpr std::uint64_t read_ends = 5 + 5922;
+    constexpr std::uint64_t block_calls = 5922;
+    constexpr std::uint64_t read_ends = 5 + 3 * block_calls;
     const std::string kept = hex_text(update.old_block) + "\n";
     const std::string backups = dir + "/backups";
     fs::create_directories(backups);

@@ -205,7 +205,7 @@ list_cases() {
     : > $drm/card0-HDMI-A-1/edid
     rmmod i2c_dev
     { echo "-m 0: card0-HDMI-A-1 i2c-9 disconnected no EDID"
-      echo "-m 1: card0-VGA-1 i2c-$bus connected ZQX model 6404 serial 10845 name \"LUMEN 1904\" checksum ok"
+      echo "-m 1: card0-VGA-1 i2c-$bus connected ZQX model 6404 serial 10845 name \"LUMEN 1904\" checksum ok, 1 block"
     } > /tmp/want.out
     run_case "-l lists the connectors from sysfs alone" 0 ddcedid -l
     modprobe i2c-dev

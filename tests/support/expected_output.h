@@ -17,6 +17,11 @@ inline const std::string read_failed_message =
 // Milliseconds a default run waits: open, pauses, the read command, close.
 inline constexpr unsigned default_read_wait_ms = 2597;
 
+// The serial control calls and the milliseconds of waits of reading one
+// block again (its priming and block transactions), as a backup does.
+inline constexpr long block_read_calls = 5922;
+inline constexpr unsigned block_read_wait_ms = 2492;
+
 // The nine lines of the usage text.
 std::string usage_text();
 

@@ -21,7 +21,6 @@ constexpr unsigned response_file_most = 2048;
 constexpr int end_of_text = 0x1A;
 
 ArgumentList arguments;
-char response_text[response_file_most];
 char response_file_name[sizeof CommandWord::text];
 
 // The DOS way of asking for help, /? exactly as written, is the program's
@@ -56,7 +55,7 @@ void add_words(ArgumentList *list, const char *text, unsigned size, bool in_resp
 
 // The text of a response file up to its end or its first Ctrl-Z (1Ah),
 // which ends a DOS text file; returns its size.
-unsigned read_response_file(std::FILE *file, const char *name)
+unsigned read_response_file(std::FILE *file, const char *name, char (&response_text)[response_file_most])
 {
     unsigned size = 0;
     for (int c = std::getc(file); c != EOF && c != end_of_text; c = std::getc(file)) {
@@ -82,7 +81,10 @@ void add_response_file(ArgumentList *list, const CommandWord &word)
         add_argument(list, word.text, word.length);
         return;
     }
-    const unsigned size = read_response_file(file, name);
+    // On the stack, which is all but empty at start-up: the run needs the
+    // room in the segment for its blocks.
+    char response_text[response_file_most];
+    const unsigned size = read_response_file(file, name, response_text);
     std::fclose(file);
     add_words(list, response_text, size, true);
 }

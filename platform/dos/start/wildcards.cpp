@@ -60,11 +60,18 @@ const char *name_part(const char *path)
 }
 
 constexpr int name_length = 13;
-char found_names[most_arguments][name_length];
-int found_count;
 
-void sort_found_names(int *order)
+// The names that match, kept on the stack of the start-up (all but empty
+// then) rather than in the segment the run needs for its blocks.
+struct FoundNames {
+    char names[most_arguments][name_length];
+    int count;
+};
+
+void sort_found_names(const FoundNames &found, int *order)
 {
+    const auto &found_names = found.names;
+    const int found_count = found.count;
     for (int i = 0; i < found_count; ++i)
         order[i] = i;
     for (int i = 1; i < found_count; ++i) {
@@ -76,15 +83,15 @@ void sort_found_names(int *order)
     }
 }
 
-void keep_found_name(const char *name)
+void keep_found_name(FoundNames &found, const char *name)
 {
-    if (found_count == most_arguments) {
+    if (found.count == most_arguments) {
         std::fprintf(stderr, "too many file names match\n");
         std::exit(1);
     }
-    std::strncpy(found_names[found_count], name, name_length - 1);
-    found_names[found_count][name_length - 1] = '\0';
-    ++found_count;
+    std::strncpy(found.names[found.count], name, name_length - 1);
+    found.names[found.count][name_length - 1] = '\0';
+    ++found.count;
 }
 
 } // namespace
@@ -106,16 +113,17 @@ int add_matching_files(ArgumentList *list, const char *pattern)
     std::memcpy(path, pattern, folder_length);
     std::strcpy(path + folder_length, "*.*");
     set_transfer_area(&find_data);
-    found_count = 0;
-    for (bool found = find_first(path); found; found = find_next()) {
+    FoundNames found;
+    found.count = 0;
+    for (bool more = find_first(path); more; more = find_next()) {
         if (wildcard_match(name_pattern, find_data.name))
-            keep_found_name(find_data.name);
+            keep_found_name(found, find_data.name);
     }
     int order[most_arguments];
-    sort_found_names(order);
-    for (int i = 0; i < found_count; ++i) {
-        std::strcpy(path + folder_length, found_names[order[i]]);
+    sort_found_names(found, order);
+    for (int i = 0; i < found.count; ++i) {
+        std::strcpy(path + folder_length, found.names[order[i]]);
         add_argument(list, path, static_cast<unsigned>(std::strlen(path)));
     }
-    return found_count;
+    return found.count;
 }
