@@ -1,6 +1,8 @@
 // Blocks beyond the first two, read through the E-DDC segment pointer: the
-// program's line calls for a segment read, through the service, the bus
-// decoder and the transport, down to the plain I2C transfers of a fake kernel.
+// program's line calls for a segment read (edid_read_block, and sequences of
+// the same shape made here from the bus elements), through the service, the
+// bus decoder and the transport, down to the plain I2C transfers of a fake
+// kernel.
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -24,8 +26,9 @@ constexpr int segment_pointer_byte = 0x60;
 constexpr int block_bytes = 128;
 
 // START, 60h, the segment, repeated START, A0h, the offset, repeated START,
-// A1h: the master is then reading. 1 at the first element that fails, with
-// no STOP, as the program's commands leave the bus.
+// A1h: the master is then reading. The shape of the program's segment reads,
+// for sequences it does not make itself (segment 0, a fetch that fails half
+// way). 1 at the first element that fails, with no STOP.
 int begin_segment_read(int segment, int offset)
 {
     if (ddc_start_bit() != 0 || ddc_write_byte(segment_pointer_byte) != 0 ||
@@ -44,20 +47,6 @@ int read_and_stop(std::uint8_t *data, int count)
         data[i] = static_cast<std::uint8_t>(value);
     }
     return ddc_stop_bit();
-}
-
-// Block b (2 and later) as the program reads it: a priming transaction of one
-// byte, then the 128-byte block, each in one sequence without a STOP.
-int read_block_in_segment(int b, std::uint8_t *block)
-{
-    const int segment = b / 2;
-    const int offset = (b % 2) * block_bytes;
-    std::uint8_t primed = 0;
-    if (begin_segment_read(segment, offset) != 0 || read_and_stop(&primed, 1) != 0)
-        return 1;
-    if (begin_segment_read(segment, offset) != 0 || read_and_stop(block, block_bytes) != 0)
-        return 1;
-    return 0;
 }
 
 std::string fetch(int segment, int offset, int count)
@@ -147,13 +136,13 @@ TEST_P(SegmentRead, EachFetchIsOneTransferOfSegmentOffsetAndBytes)
     for (const int b : {2, 3, 4}) {
         SCOPED_TRACE(b);
         open();
-        std::uint8_t block[block_bytes] = {};
-        ASSERT_EQ(read_block_in_segment(b, block), 0);
+        EdidBlock block{};
+        ASSERT_EQ(edid_read_block(&block, b), 0);
         const int segment = b / 2;
         const int offset = (b % 2) * block_bytes;
         EXPECT_EQ(kernel.log(), fast() ? fast_transfers(segment, offset) : paced_transfers(segment, offset));
         for (int i = 0; i < block_bytes; ++i)
-            ASSERT_EQ(block[i], kernel.upper_segments[std::size_t(segment - 1)][std::size_t(offset + i)])
+            ASSERT_EQ(block.entries[i], kernel.upper_segments[std::size_t(segment - 1)][std::size_t(offset + i)])
                 << "offset " << i;
         ddc_close_channel();
     }
@@ -186,8 +175,8 @@ TEST_P(SegmentRead, TheStopEndsTheSegment)
     EdidBlock plain{};
     ASSERT_EQ(edid_read_command(&plain), 0);
     const std::string alone = kernel.log();
-    std::uint8_t block[block_bytes] = {};
-    ASSERT_EQ(read_block_in_segment(2, block), 0);
+    EdidBlock block{};
+    ASSERT_EQ(edid_read_block(&block, 2), 0);
     kernel.transfers.clear();
     ASSERT_EQ(edid_read_command(&plain), 0);
     EXPECT_EQ(kernel.log(), alone);
@@ -213,16 +202,18 @@ TEST_P(SegmentRead, ADisplayWithoutAPointerDoesNotAcknowledge60h)
 {
     kernel.segment_pointer = false;
     open();
-    std::uint8_t block[block_bytes] = {};
+    EdidBlock block{};
     testing::internal::CaptureStdout();
-    EXPECT_EQ(read_block_in_segment(2, block), 1);
+    EXPECT_EQ(edid_read_block(&block, 2), edid_no_segment_pointer);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(kernel.log(), "i2c [30 w 00]");
-    // The bus is left without a STOP, as the program leaves it; the next
-    // read is a plain one.
+    // Nor is the bus left in a segment: the next read is a plain one, also
+    // after a refusal that the master does not end with a STOP.
+    ASSERT_EQ(ddc_start_bit(), 0);
+    EXPECT_NE(ddc_write_byte(segment_pointer_byte), 0);
     EdidBlock plain{};
     ASSERT_EQ(edid_read_command(&plain), 0);
-    EXPECT_EQ(plain_transfers(), "i2c [30 w 00]");
+    EXPECT_EQ(plain_transfers(), "i2c [30 w 00]; i2c [30 w 00]");
     EXPECT_EQ(plain.entries[5], kernel.memory[5]);
     EXPECT_EQ(err.str(), "");
 }
@@ -245,8 +236,8 @@ TEST_P(SegmentRead, HowTheProbeOf30hFailsDecidesWhetherItIsReported)
         kernel.fail_with = [=](const std::string &t) { return t == "i2c [30 w 00]" ? err_number : 0; };
         err.str("");
         open();
-        std::uint8_t block[block_bytes] = {};
-        EXPECT_EQ(read_block_in_segment(2, block), 1);
+        EdidBlock block{};
+        EXPECT_EQ(edid_read_block(&block, 2), edid_no_segment_pointer);
         EXPECT_EQ(kernel.log(), "i2c [30 w 00]");
         EXPECT_EQ(err.str(), p.line);
         ddc_close_channel();
@@ -310,12 +301,13 @@ TEST(SegmentAdapters, AnSmbusOnlyAdapterRefuses60hWithOneLine)
             ddc_port = 0;
             ASSERT_EQ(ddc_open_channel(0), 0);
             on.kernel.transfers.clear();
-            std::uint8_t block[block_bytes] = {};
+            EdidBlock block{};
             testing::internal::CaptureStdout();
-            EXPECT_EQ(read_block_in_segment(2, block), 1);
-            EXPECT_EQ(read_block_in_segment(3, block), 1);
-            EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+            EXPECT_EQ(edid_read_block(&block, 2), edid_no_segment_pointer);
+            EXPECT_EQ(edid_read_block(&block, 3), edid_no_segment_pointer);
             EXPECT_EQ(on.kernel.log(), "");
+            EXPECT_EQ(edid_read_block(&block, 1), 0) << "the first two stay in reach";
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
             EXPECT_EQ(on.err.str(), "/dev/i2c-3: the adapter offers SMBus transfers only, and blocks beyond "
                                     "the first two need the E-DDC segment pointer in one plain I2C transfer\n");
             ddc_close_channel();
