@@ -23,7 +23,7 @@ namespace {
 
 // The character-device major number of i2c-dev; the minor is the adapter.
 constexpr unsigned i2c_dev_major = 89;
-constexpr long eeprom_address = 0x50;
+constexpr long eeprom_address = eeprom_device_address;
 constexpr unsigned long needed_functions =
     I2C_FUNC_SMBUS_READ_BYTE | I2C_FUNC_SMBUS_READ_BYTE_DATA | I2C_FUNC_SMBUS_WRITE_BYTE_DATA;
 
@@ -63,6 +63,9 @@ public:
     }
     int read_block(std::uint8_t offset, std::uint8_t *data, unsigned count) override;
     int write_block(std::uint8_t offset, const std::uint8_t *data, unsigned count) override;
+
+    bool plain_i2c() const override { return (functions_ & I2C_FUNC_I2C) != 0; }
+    int plain_transfer(const I2cMessage *messages, unsigned count) override;
 
 private:
     int transfer(i2c_msg *messages, unsigned count);
@@ -106,6 +109,34 @@ int LibI2cDevice::write_block(std::uint8_t offset, const std::uint8_t *data, uns
     std::memcpy(bytes + 1, data, count);
     i2c_msg message{static_cast<__u16>(eeprom_address), 0, static_cast<__u16>(count + 1), bytes};
     return transfer(&message, 1);
+}
+
+// Only the segment pointer (written) and the EEPROM are ever addressed, and
+// a write is one byte, a segment or an offset: no EEPROM data goes this way.
+bool allowed_message(const I2cMessage &message)
+{
+    if (message.read)
+        return message.address == eeprom_device_address && message.length > 0 &&
+               message.length <= plain_i2c_limit;
+    return (message.address == segment_pointer_address || message.address == eeprom_device_address) &&
+           message.length == 1;
+}
+
+int LibI2cDevice::plain_transfer(const I2cMessage *messages, unsigned count)
+{
+    constexpr unsigned most_messages = 3;
+    if (!plain_i2c() || count == 0 || count > most_messages)
+        return -EINVAL;
+    i2c_msg kernel_messages[most_messages] = {};
+    for (unsigned i = 0; i < count; ++i) {
+        if (!allowed_message(messages[i]))
+            return -EINVAL;
+        kernel_messages[i].addr = messages[i].address;
+        kernel_messages[i].flags = messages[i].read ? I2C_M_RD : 0;
+        kernel_messages[i].len = static_cast<__u16>(messages[i].length);
+        kernel_messages[i].buf = messages[i].data;
+    }
+    return transfer(kernel_messages, count);
 }
 
 // Empty when fd is the i2c-dev node of the adapter, else the reason.

@@ -9,10 +9,27 @@
 //   one transfer of the offset and the bytes;
 // - SMBus I2C block reads and writes: up to 32 bytes a transfer;
 // - neither: no block transfers at all (the limits below are 0).
+//
+// Plain I2C also carries the transfers of the E-DDC segment pointer, a
+// write-only device at 30h that selects which 256-byte segment of the EDID
+// the EEPROM at 50h serves until the transfer's STOP.
 #pragma once
 
 #include <cerrno>
 #include <cstdint>
+
+// The only two 7-bit addresses ever sent to the kernel.
+constexpr std::uint8_t eeprom_device_address = 0x50;
+constexpr std::uint8_t segment_pointer_address = 0x30;
+
+// One message of a plain I2C transfer: bytes written to or read from a
+// 7-bit address.
+struct I2cMessage {
+    std::uint8_t address;
+    bool read;
+    std::uint8_t *data;
+    unsigned length;
+};
 
 class SmbusDevice {
 public:
@@ -34,6 +51,18 @@ public:
     virtual int write_block(std::uint8_t offset, const std::uint8_t *data, unsigned count)
     {
         (void)offset, (void)data, (void)count;
+        return -EOPNOTSUPP;
+    }
+
+    // Whether the adapter makes plain I2C transfers (I2C_FUNC_I2C).
+    virtual bool plain_i2c() const { return false; }
+    // The messages as one plain I2C transfer: START, each message after a
+    // repeated START, one STOP at the end. Messages go to 30h (writes only)
+    // and 50h, nowhere else, and each write is a single byte (a segment or an
+    // offset): EEPROM data is never written this way. Returns 0.
+    virtual int plain_transfer(const I2cMessage *messages, unsigned count)
+    {
+        (void)messages, (void)count;
         return -EOPNOTSUPP;
     }
 };

@@ -3,6 +3,16 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// How adapters report an address or byte the display did not acknowledge.
+bool not_acknowledged(int err)
+{
+    return err == ENXIO || err == EREMOTEIO;
+}
+
+}  // namespace
+
 SmbusTransport::SmbusTransport(SmbusDevice &device, OsErrorLog &log, std::string device_name)
     : device_(device), log_(log), device_name_(std::move(device_name))
 {
@@ -17,6 +27,7 @@ void SmbusTransport::on_start()
 
 void SmbusTransport::on_stop()
 {
+    segment_set_ = false;
     selected_ = Selected::none;
     offset_pending_ = false;
     ahead_count_ = ahead_next_ = 0;
@@ -27,11 +38,13 @@ bool SmbusTransport::on_address(std::uint8_t address_byte)
     selected_ = Selected::none;
     offset_pending_ = false;
     ahead_count_ = ahead_next_ = 0;
+    if (address_byte == segment_address)
+        return select_segment_pointer();
     if (address_byte != write_address && address_byte != read_address)
         return false;
     if (address_byte == read_address && fast() && !verify_pages())
         return false;
-    if (address_byte == read_address && block_reads()) {
+    if (address_byte == read_address && first_byte_answers()) {
         if (!begin_block_read())
             return false;
         selected_ = Selected::reading;
@@ -50,12 +63,18 @@ bool SmbusTransport::on_address(std::uint8_t address_byte)
 
 bool SmbusTransport::on_write(std::uint8_t data)
 {
+    if (selected_ == Selected::segment_pointer)
+        return set_segment(data);
     if (selected_ != Selected::writing)
         return false;
     if (offset_pending_) {
         offset_ = data;
         offset_pending_ = false;
         return true;
+    }
+    if (segment_set_) {
+        log_.report(device_name_, "no EEPROM write while an E-DDC segment is selected: byte refused");
+        return false;
     }
     if (paging())
         return write_paged(data);
@@ -70,7 +89,7 @@ int SmbusTransport::on_read()
 {
     if (selected_ != Selected::reading)
         return -1;
-    if (block_reads()) {
+    if (reads_ahead()) {
         if (ahead_next_ == ahead_count_ && !fetch_ahead())
             return -1;
         ++offset_;
@@ -98,25 +117,79 @@ bool SmbusTransport::begin_block_read()
 {
     if (write_pending_ && !kernel_ok(probe()))
         return false;
-    const int first = device_.read_byte_data(offset_);
-    if (!kernel_ok(first))
-        return false;
-    ahead_[0] = static_cast<std::uint8_t>(first);
+    if (segment_set_) {
+        if (!kernel_ok(fetch_in_segment(offset_, ahead_, 1)))
+            return false;
+    } else {
+        const int first = device_.read_byte_data(offset_);
+        if (!kernel_ok(first))
+            return false;
+        ahead_[0] = static_cast<std::uint8_t>(first);
+    }
     ahead_count_ = 1;
     return true;
 }
 
-// The rest of the offset's 128-byte block, as much as one transfer moves.
+// The rest of the offset's 128-byte block, as much as one transfer moves;
+// in a segment without the fast bus, one byte.
 bool SmbusTransport::fetch_ahead()
 {
     const unsigned to_block_end = block_size - offset_ % block_size;
+    ahead_count_ = ahead_next_ = 0;
+    if (segment_set_) {
+        const unsigned count = fast() ? to_block_end : 1;
+        if (!kernel_ok(fetch_in_segment(offset_, ahead_, count)))
+            return false;
+        ahead_count_ = count;
+        return true;
+    }
     const unsigned limit = std::max(device_.block_read_limit(), 1u);
     const unsigned count = std::min(to_block_end, limit);
-    ahead_count_ = ahead_next_ = 0;
     if (!read_range(offset_, count, ahead_))
         return false;
     ahead_count_ = count;
     return true;
+}
+
+bool SmbusTransport::select_segment_pointer()
+{
+    if (!device_.plain_i2c()) {
+        log_.report(device_name_, "the adapter offers SMBus transfers only, and blocks beyond the "
+                                  "first two need the E-DDC segment pointer in one plain I2C transfer");
+        return false;
+    }
+    // Bytes gathered before belong to segment 0: they go now.
+    if (!flush_page())
+        return false;
+    std::uint8_t first_segment = 0;
+    const I2cMessage probe{segment_pointer_address, false, &first_segment, 1};
+    const int result = device_.plain_transfer(&probe, 1);
+    if (result < 0 && not_acknowledged(-result))
+        return false;
+    if (!kernel_ok(result))
+        return false;
+    selected_ = Selected::segment_pointer;
+    return true;
+}
+
+// One byte only: the pointer takes no second.
+bool SmbusTransport::set_segment(std::uint8_t segment)
+{
+    selected_ = Selected::none;
+    segment_ = segment;
+    segment_set_ = true;
+    return true;
+}
+
+int SmbusTransport::fetch_in_segment(std::uint8_t offset, std::uint8_t *data, unsigned count)
+{
+    std::uint8_t segment = segment_;
+    const I2cMessage messages[3] = {
+        {segment_pointer_address, false, &segment, 1},
+        {eeprom_device_address, false, &offset, 1},
+        {eeprom_device_address, true, data, count},
+    };
+    return device_.plain_transfer(messages, 3);
 }
 
 bool SmbusTransport::read_range(unsigned offset, unsigned count, std::uint8_t *data)

@@ -2,8 +2,9 @@
 // byte-level events turned into SMBus transfers on a device bound to 50h.
 //
 // - An address byte A0h or A1h is acknowledged when the device answers a
-//   receive-byte probe. Any other address is never forwarded and is not
-//   acknowledged, so nothing but 50h is ever addressed.
+//   receive-byte probe. 60h (the E-DDC segment pointer) is described below.
+//   Any other address is never forwarded and is not acknowledged, so nothing
+//   but 50h and the segment pointer's 30h is ever addressed.
 // - After A0h the first data byte sets the offset; each further byte is
 //   written with write-byte-data at the offset, which then advances; it is
 //   acknowledged only when the kernel reports success.
@@ -12,6 +13,26 @@
 //   every sample of that byte fail.
 // The offset is kept across START, STOP and repeated START, as an EEPROM keeps
 // its address counter. Kernel failures are reported through the error log.
+//
+// Blocks 2 and later lie in segments of 256 bytes that the segment pointer
+// selects. The master reads one as a single sequence without a STOP: START,
+// 60h, the segment, repeated START, A0h, the offset, repeated START, A1h, the
+// bytes, STOP. The kernel cannot hold a bus between transfers, so the
+// segment is sent again in every transfer that reads from it:
+// - 60h is acknowledged when the display answers a plain I2C write of segment
+//   0 to 30h (harmless: the pointer returns to 0 at that transfer's STOP). A
+//   display without a pointer does not acknowledge it, and that is no
+//   failure to report. An adapter without plain I2C cannot send the
+//   sequence: 60h is not acknowledged and the error log says why.
+// - The data byte after 60h is the segment, kept until the master's STOP.
+// - While a segment is set (0 included, if that is what the master asked
+//   for), every fetch for A1h is one plain I2C transfer: the segment written
+//   to 30h, the offset written to 50h, then the bytes read from 50h. The
+//   addresses are probed as above.
+// - EEPROM writes while a segment is set are refused: the program writes
+//   only the first two blocks, and a byte written there would land in a
+//   segment nobody asked to change. The offset byte after A0h is taken.
+// 61h is never used: the pointer is write-only.
 //
 // With acknowledge polling on (the fast bus), a probe the part does not answer
 // is tried again, a millisecond apart, until it answers or 25 ms have passed
@@ -27,11 +48,13 @@
 //   the offset; once the master acknowledges that byte, the rest up to the
 //   end of the offset's 128-byte block is fetched as the master goes on, in
 //   one transfer on plain I2C, 32 bytes a transfer with SMBus I2C block reads.
+//   In a segment the same two fetches are each one transfer of the three
+//   messages above. Without the fast bus a fetch there reads one byte.
 // - Written bytes are gathered into aligned 8-byte pages (every 24Cxx from
 //   the 24C01A up takes pages of 8) and each page is written in one transfer
 //   when its last byte is written, or when the next byte does not follow,
-//   a read begins or the bus is let go; a failed page write fails the byte
-//   written last.
+//   a read begins, the segment pointer is addressed or the bus is let go; a
+//   failed page write fails the byte written last.
 // - Before the next read, each 128-byte block that pages went to is read back;
 //   when a paged byte differs (a part with a smaller page buffer), those bytes
 //   are written again one byte-data write each, acknowledge polled, and the
@@ -76,13 +99,14 @@ public:
 
     static constexpr std::uint8_t write_address = 0xA0;
     static constexpr std::uint8_t read_address = 0xA1;
+    static constexpr std::uint8_t segment_address = 0x60;
     static constexpr std::int64_t poll_timeout_us = 25000;
     static constexpr unsigned poll_interval_us = 1000;
     static constexpr unsigned page_size = 8;
     static constexpr unsigned block_size = 128;
 
 private:
-    enum class Selected { none, writing, reading };
+    enum class Selected { none, writing, reading, segment_pointer };
 
     // Result < 0 is a negated errno: reported, and false returned.
     bool kernel_ok(int result);
@@ -92,7 +116,16 @@ private:
     bool paging() const { return fast() && device_.block_write_limit() >= page_size; }
 
     bool block_reads() const { return fast() && device_.block_read_limit() > 0; }
+    // Whether A1h is answered by fetching its first byte, and the master's
+    // bytes are then served from what was fetched ahead.
+    bool first_byte_answers() const { return segment_set_ ? fast() : block_reads(); }
+    bool reads_ahead() const { return segment_set_ || block_reads(); }
     bool begin_block_read();
+    // 60h: the probe of the segment pointer, and its data byte.
+    bool select_segment_pointer();
+    bool set_segment(std::uint8_t segment);
+    // count bytes from offset in the segment set, in one plain I2C transfer.
+    int fetch_in_segment(std::uint8_t offset, std::uint8_t *data, unsigned count);
     bool write_paged(std::uint8_t data);
     bool fetch_ahead();
     bool flush_page();
@@ -108,6 +141,9 @@ private:
     Selected selected_ = Selected::none;
     bool offset_pending_ = false;
     std::uint8_t offset_ = 0;
+    // The segment the master selected, until its STOP.
+    bool segment_set_ = false;
+    std::uint8_t segment_ = 0;
     PollClock *poll_clock_ = nullptr;
     bool write_pending_ = false;
 

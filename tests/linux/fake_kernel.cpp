@@ -93,6 +93,62 @@ int FakeSmbusDevice::write_block(std::uint8_t offset, const std::uint8_t *data, 
     return 0;
 }
 
+int FakeSmbusDevice::plain_transfer(const I2cMessage *messages, unsigned count)
+{
+    std::string text = "i2c";
+    for (unsigned i = 0; i < count; ++i) {
+        char one[16];
+        std::snprintf(one, sizeof one, " [%02X %s", messages[i].address, messages[i].read ? "r" : "w");
+        text += one;
+        if (messages[i].read) {
+            text += " " + std::to_string(messages[i].length);
+        } else {
+            for (unsigned b = 0; b < messages[i].length; ++b) {
+                std::snprintf(one, sizeof one, " %02X", messages[i].data[b]);
+                text += one;
+            }
+        }
+        text += "]";
+    }
+    if (const int err = failure(text))
+        return -err;
+    if (!kernel_.plain_i2c)
+        return -EOPNOTSUPP;
+    // Every transfer begins in segment 0; its STOP returns the pointer there.
+    unsigned segment = 0;
+    for (unsigned i = 0; i < count; ++i)
+        if (const int err = perform(messages[i], segment))
+            return -err;
+    return 0;
+}
+
+// One message of a plain transfer; an errno when it fails. Writes are the
+// single bytes the real device allows: a segment to 30h, an offset to 50h.
+int FakeSmbusDevice::perform(const I2cMessage &message, unsigned &segment)
+{
+    if (message.length == 0 || (!message.read && message.length != 1))
+        return EINVAL;
+    if (message.address == 0x30) {
+        if (!kernel_.segment_pointer || message.read)
+            return ENXIO;
+        segment = message.data[0];
+        return 0;
+    }
+    if (message.address != 0x50)
+        return ENXIO;
+    if (!message.read) {
+        kernel_.pointer = message.data[0];
+        return 0;
+    }
+    const auto &upper = kernel_.upper_segments;
+    const std::array<std::uint8_t, 256> *memory = &kernel_.memory;
+    if (segment > 0)
+        memory = segment <= upper.size() ? &upper[segment - 1] : nullptr;
+    for (unsigned i = 0; i < message.length; ++i)
+        message.data[i] = memory != nullptr ? (*memory)[kernel_.pointer++] : 0xFF;
+    return 0;
+}
+
 FakeOpener::FakeOpener(FakeKernel &kernel) : kernel_(kernel) {}
 
 SmbusOpenResult FakeOpener::open(unsigned adapter)

@@ -1,6 +1,7 @@
 // A stand-in for the kernel side of an i2c-dev adapter with a 24C02-style
 // EEPROM bound at 50h: it records every SMBus transfer and can be told to
-// fail any of them with an errno.
+// fail any of them with an errno. On an adapter with plain I2C, a display's
+// E-DDC segment pointer at 30h selects further 256-byte segments.
 #pragma once
 
 #include <array>
@@ -24,7 +25,14 @@ struct FakeKernel {
     // The part's page buffer: a block write wraps within pages of this size,
     // as a 24Cxx's address counter does.
     unsigned page_buffer = 8;
-    // "receive", "read 05", "write 05 7F", "read block 00 32", "write block 08 8"
+    // Plain I2C transfers (I2C_FUNC_I2C), and the display's segment pointer;
+    // without one, a message to 30h is not acknowledged (ENXIO).
+    bool plain_i2c = false;
+    bool segment_pointer = true;
+    // Segments 1 to 3; memory is segment 0. Other segments read FFh.
+    std::array<std::array<std::uint8_t, 256>, 3> upper_segments{};
+    // "receive", "read 05", "write 05 7F", "read block 00 32", "write block 08 8",
+    // and for a plain I2C transfer its messages: "i2c [30 w 01] [50 w 80] [50 r 128]"
     std::vector<std::string> transfers;
     // errno to fail a transfer with (by its text above), or 0 to perform it.
     std::function<int(const std::string &transfer)> fail_with;
@@ -49,8 +57,11 @@ public:
     unsigned block_write_limit() const override { return kernel_.block_write_limit; }
     int read_block(std::uint8_t offset, std::uint8_t *data, unsigned count) override;
     int write_block(std::uint8_t offset, const std::uint8_t *data, unsigned count) override;
+    bool plain_i2c() const override { return kernel_.plain_i2c; }
+    int plain_transfer(const I2cMessage *messages, unsigned count) override;
 
 private:
+    int perform(const I2cMessage &message, unsigned &segment);
     int failure(const std::string &transfer);
     FakeKernel &kernel_;
     int node_fd_;

@@ -8,7 +8,8 @@
 #   ddc     QEMU's read-only display model (i2c-ddc) answering at 50h
 #   radeon  the kernel's radeon driver on QEMU's ATI RV100 (ati-vga), its
 #           bit-banged DDC bus and QEMU's display model on it
-#   stub    i2c-stub: an SMBus adapter with I2C block transfers
+#   stub    i2c-stub: an SMBus adapter with I2C block transfers, and an
+#           EDID of three blocks that it cannot reach beyond the second
 #   bench   the eeprom machine, timing ddcedid beside i2cdump and i2cset
 #           (needs /bin/run-timed, which the benchmark adds to the initramfs)
 #
@@ -718,6 +719,37 @@ scenario_stub() {
 
     bus_refused $stub "is an SMBus; memory modules keep their SPD EEPROM at 50h" stub
     bus_refused $piix4 "is an SMBus; memory modules keep their SPD EEPROM at 50h" PIIX4
+
+    bus=$stub
+    segment_cases
+}
+
+# An HDMI monitor's EDID of three blocks (/edid/lumen2702.txt: the base block
+# announcing two more, EDID 1.3's block map, a CTA-861 block), of which the
+# stub holds the first two. Block 2 lies beyond the 256 bytes at 50h, behind
+# the E-DDC segment pointer at 30h, and an SMBus adapter cannot send the
+# segment and the read in one transfer: a backup of every announced block
+# fails, saying why, leaves no file (a backup is whole or none), and nothing
+# is ever sent to 30h.
+segment_cases() {
+    head -n 16 /edid/lumen2702.txt > /tmp/two-blocks.txt
+    awk -v bus="$bus" '{ for (i = 1; i <= NF; i++)
+        printf "i2cset -y %s 0x50 0x%02x 0x%s b\n", bus, n++, $i }' /tmp/two-blocks.txt > /tmp/fill.sh
+    sh /tmp/fill.sh
+    check_equal "the stub holds the first two blocks" "$(hex_of_file /tmp/two-blocks.txt)" \
+        "$(hex_of_device 0x50 0x00-0xff)"
+    for fast in "" --fast; do
+        rm -f /tmp/backup.txt
+        echo "the display announces 3 blocks but has no E-DDC segment pointer" > /tmp/want.out
+        echo "/dev/i2c-$bus: the adapter offers SMBus transfers only, and blocks beyond the first two" \
+            "need the E-DDC segment pointer in one plain I2C transfer" > /tmp/want.err
+        traced run_case "-s ${fast:+$fast }of three blocks on the SMBus stub fails" 1 \
+            ddcedid $fast -q -s /tmp/backup.txt
+        check_equal "${fast:+$fast: }no backup is left" no "$([ -e /tmp/backup.txt ] && echo yes || echo no)"
+        check_equal "${fast:+$fast: }the first two blocks were read at 50h" yes \
+            "$([ "$(count_in_trace " a=050 ")" -gt 0 ] && echo yes)"
+        check_equal "${fast:+$fast: }nothing is sent to 30h" 0 "$(count_in_trace " a=030 ")"
+    done
 }
 
 case "${ddcedid_scenario:-}" in

@@ -127,6 +127,7 @@ prepare() {
     cp "$busybox" "$root/bin/busybox"
     cp "$ddcedid" "$root/bin/ddcedid"
     cp "$source/lumen1904_edid.txt" "$root/edid/lumen1904.txt"
+    cp "$source/lumen2702_edid.txt" "$root/edid/lumen2702.txt"
     cp "$source/guest_init.sh" "$root/init"
     mkdir -p "$root/rules"
     extract_rule_command "$source/../../platform/linux/61-ddcedid.rules" 'SUBSYSTEM=="i2c-dev"' \
