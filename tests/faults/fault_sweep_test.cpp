@@ -325,6 +325,44 @@ TEST_F(FailingCall, AnExtensionUpdateWritesOnlyTheFilesBytes)
     });
 }
 
+// Runs `-q -s NAME` after `options` on a display holding `eeprom`, with each
+// call in turn failing (each position its own backup name): a failed call up
+// to `read_ends` must fail the run and leave no backup, a later one (in the
+// close) must leave the backup `kept`; the EEPROM never changes.
+void sweep_backups(const std::string &folder, const Eeprom &eeprom, const std::vector<std::string> &options,
+                   std::uint64_t read_ends, const std::string &kept)
+{
+    fs::create_directories(folder);
+    const auto name = [&](std::uint64_t k) { return folder + "/b" + std::to_string(k) + ".txt"; };
+    std::optional<InProcessRunner> runner;
+    const auto job = [&](std::uint64_t k) -> std::string {
+        if (!runner)
+            runner.emplace();
+        std::vector<std::string> args = {"ddcedid-sim", "-q"};
+        args.insert(args.end(), options.begin(), options.end());
+        args.insert(args.end(), {"-s", name(k)});
+        const InProcessResult r = runner->run(display_json(eeprom, k, ""), args);
+        std::ifstream in(name(k), std::ios::binary);
+        const bool saved = in.good();
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (k <= read_ends && (saved || r.status != 1))
+            return "status " + std::to_string(r.status) + (saved ? ", a backup of a failed read" : "");
+        if (k > read_ends && (!saved || text != kept))
+            return std::string(saved ? "a backup that is not the blocks read" : "no backup of a whole read");
+        if (r.eeprom && *r.eeprom != eeprom)
+            return std::string("the EEPROM changed");
+        return std::string();
+    };
+    SweepOptions sweep_options;
+    sweep_options.workers = std::max(1u, std::thread::hardware_concurrency());
+    const std::vector<PositionFault> faults = sweep_positions(1, read_ends + 3, sweep_options, job);
+    for (std::size_t i = 0; i < std::min<std::size_t>(faults.size(), 30); ++i)
+        ADD_FAILURE() << "call " << faults[i].position << ": " << faults[i].what;
+    EXPECT_TRUE(faults.empty()) << faults.size() << " positions broke a rule";
+}
+
+constexpr std::uint64_t block_calls = 5922;
+
 // A backup (-s) is kept only from a whole read: whichever call fails, the
 // file is there only when the read had ended, and then holds the dump line.
 // The old block is damaged, so its byte 126 is not believed: the block at
@@ -332,43 +370,14 @@ TEST_F(FailingCall, AnExtensionUpdateWritesOnlyTheFilesBytes)
 // backup leaves out), then the base block a second time.
 TEST_F(FailingCall, ABackupHoldsTheWholeBlockOrIsNotThere)
 {
-    constexpr std::uint64_t block_calls = 5922;
-    constexpr std::uint64_t read_ends = 5 + 3 * block_calls;
-    const std::string kept = hex_text(update.old_block) + "\n";
-    const std::string backups = dir + "/backups";
-    fs::create_directories(backups);
-    const auto name = [&](std::uint64_t k) { return backups + "/b" + std::to_string(k) + ".txt"; };
-    // The name is part of the arguments, so each position gets its own run
-    // of the sweep's job through a judge that knows k.
-    std::optional<InProcessRunner> runner;
-    const auto job = [&](std::uint64_t k) -> std::string {
-        if (!runner)
-            runner.emplace();
-        const InProcessResult r =
-            runner->run(display_json(update.old_block, k, ""), {"ddcedid-sim", "-q", "-s", name(k)});
-        std::ifstream in(name(k), std::ios::binary);
-        const bool saved = in.good();
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (k <= read_ends && (saved || r.status != 1))
-            return "status " + std::to_string(r.status) + (saved ? ", a backup of a failed read" : "");
-        if (k > read_ends && (!saved || text != kept))
-            return std::string(saved ? "a backup that is not the block read" : "no backup of a whole read");
-        if (r.eeprom && !equals(*r.eeprom, update.old_block))
-            return std::string("the EEPROM changed");
-        return std::string();
-    };
-    SweepOptions options;
-    options.workers = std::max(1u, std::thread::hardware_concurrency());
-    const std::vector<PositionFault> faults = sweep_positions(1, read_ends + 3, options, job);
-    for (std::size_t i = 0; i < std::min<std::size_t>(faults.size(), 30); ++i)
-        ADD_FAILURE() << "call " << faults[i].position << ": " << faults[i].what;
-    EXPECT_TRUE(faults.empty()) << faults.size() << " positions broke a rule";
+    const Eeprom eeprom(update.old_block.begin(), update.old_block.end());
+    sweep_backups(dir + "/backups", eeprom, {}, 5 + 3 * block_calls, hex_text(update.old_block) + "\n");
 }
 
 // A read through the segment pointer: a three-block EDID on a 512-byte part,
-// read with -e and backed up. Whichever call fails before the close, the
-// run fails, no backup is left, and the EEPROM is as it was; a backup is
-// only ever the three blocks.
+// read with -e and backed up, each block twice. Whichever call fails before
+// the close, the run fails, no backup is left, and the EEPROM is as it was;
+// a backup is only ever the three blocks.
 TEST_F(FailingCall, ASegmentReadKeepsTheRules)
 {
     Eeprom eeprom(builtin_edid(0).begin(), builtin_edid(0).end());
@@ -378,42 +387,12 @@ TEST_F(FailingCall, ASegmentReadKeepsTheRules)
         eeprom.push_back(static_cast<std::uint8_t>(i < 256 ? i * 3 + 1 : 0xFF));
     fix_checksum(eeprom, 128);
     fix_checksum(eeprom, 256);
-    const std::string whole = [&] {
-        std::string text;
-        for (int k = 0; k < 3; ++k)
-            text += hex_text(Eeprom(eeprom.begin() + 128 * k, eeprom.begin() + 128 * (k + 1))) + "\n";
-        return text;
-    }();
-    constexpr std::uint64_t block_calls = 5922;
+    std::string whole;
+    for (int k = 0; k < 3; ++k)
+        whole += hex_text(Eeprom(eeprom.begin() + 128 * k, eeprom.begin() + 128 * (k + 1))) + "\n";
     constexpr std::uint64_t segment_calls = 2 * (4 + 37 + 37); // START, 60h, segment; twice
     constexpr std::uint64_t pass = 3 * block_calls + segment_calls;
-    constexpr std::uint64_t close_begins = 5 + 2 * pass + 1;
-    const std::string backups = dir + "/segment-backups";
-    fs::create_directories(backups);
-    const auto name = [&](std::uint64_t k) { return backups + "/b" + std::to_string(k) + ".txt"; };
-    std::optional<InProcessRunner> runner;
-    const auto job = [&](std::uint64_t k) -> std::string {
-        if (!runner)
-            runner.emplace();
-        const InProcessResult r =
-            runner->run(display_json(eeprom, k, ""), {"ddcedid-sim", "-q", "-e", "-s", name(k)});
-        std::ifstream in(name(k), std::ios::binary);
-        const bool saved = in.good();
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (k < close_begins && (saved || r.status != 1))
-            return "status " + std::to_string(r.status) + (saved ? ", a backup of a failed read" : "");
-        if (k >= close_begins && (!saved || text != whole))
-            return std::string(saved ? "a backup that is not the three blocks" : "no backup of a whole read");
-        if (!r.eeprom || *r.eeprom != eeprom)
-            return std::string("the EEPROM changed");
-        return std::string();
-    };
-    SweepOptions options;
-    options.workers = std::max(1u, std::thread::hardware_concurrency());
-    const std::vector<PositionFault> faults = sweep_positions(1, close_begins + 2, options, job);
-    for (std::size_t i = 0; i < std::min<std::size_t>(faults.size(), 30); ++i)
-        ADD_FAILURE() << "call " << faults[i].position << ": " << faults[i].what;
-    EXPECT_TRUE(faults.empty()) << faults.size() << " positions broke a rule";
+    sweep_backups(dir + "/segment-backups", eeprom, {"-e"}, 5 + 2 * pass, whole);
 }
 
 } // namespace
