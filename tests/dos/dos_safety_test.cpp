@@ -148,14 +148,7 @@ TEST_F(DosStartUp, HelpAndAtFilesAsTheFrontEndTakesThem)
     EXPECT_EQ(from_dos_text(help.out, &all_crlf), expected);
     EXPECT_TRUE(all_crlf);
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(session->read_file("HELP.VDH"),
-              "use: VDISPLAY FILE     put the EEPROM bytes of FILE on output 0 (resident)\r\n"
-              "     VDISPLAY /S FILE  save the resident EEPROM to FILE\r\n"
-              "     VDISPLAY FILE FILE1  FILE on output 0, FILE1 on output 1\r\n"
-              "     VDISPLAY FILE /U:N [FILE1 [/U:N]]  byte N of the file before /U:N\r\n"
-              "                       (decimal, or hex ending in H) reads with bit 0\r\n"
-              "                       inverted after its first read\r\n"
-              "     a FILE holds 128 or 256 hex bytes, or a multiple of 256 up to 8192\r\n");
+    EXPECT_EQ(session->read_file("HELP.VDH"), vdisplay_usage);
 }
 
 TEST_F(DosStartUp, AnAtFileNamingAnotherOrADeviceIsRefused)

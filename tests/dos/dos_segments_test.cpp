@@ -54,15 +54,6 @@ DosCase with_unsteady_checksum(DosCase c)
     return c;
 }
 
-const std::string usage =
-    "use: VDISPLAY FILE     put the EEPROM bytes of FILE on output 0 (resident)\r\n"
-    "     VDISPLAY /S FILE  save the resident EEPROM to FILE\r\n"
-    "     VDISPLAY FILE FILE1  FILE on output 0, FILE1 on output 1\r\n"
-    "     VDISPLAY FILE /U:N [FILE1 [/U:N]]  byte N of the file before /U:N\r\n"
-    "                       (decimal, or hex ending in H) reads with bit 0\r\n"
-    "                       inverted after its first read\r\n"
-    "     a FILE holds 128 or 256 hex bytes, or a multiple of 256 up to 8192\r\n";
-
 const std::vector<DosCase> segments = {
     with_refused_loads({"SEG4", four_blocks, "-q", {"-q"}}),
     {"SEG64", largest, "", {}},
@@ -113,7 +104,7 @@ TEST_F(DosSegments, WhatAnOutputCannotHoldIsRefusedAndTheImageKept)
               "VDISPLAY: ODD.TXT does not hold 128, 256 or a multiple of 256 hexadecimal bytes\r\n"
               "VDISPLAY: /U:512 is no offset of the 512 bytes of FOUR.TXT\r\n"
               "VDISPLAY: /U:1FGH is no offset of the 512 bytes of FOUR.TXT\r\n" +
-                  usage + usage);
+                  vdisplay_usage + vdisplay_usage);
     EXPECT_EQ(session->outcome(segments[0]).eeprom, four_blocks);
 }
 

@@ -22,6 +22,9 @@ Bytes edid_block(int variant, int extensions = 0);
 // The block with its header lost, as on a monitor that needs rescue.
 Bytes headerless(Bytes block);
 
+// What VDISPLAY.COM prints for a command line it does not take.
+extern const std::string vdisplay_usage;
+
 class DosSuite : public ::testing::Test {
 protected:
     // Puts the case files in place (write_files), then runs the cases in one
