@@ -101,7 +101,7 @@ int save_device_backup(const char *name, EdidBlocks *device)
     if (device_base_damaged(device) && device->count != edid_announced_blocks(device))
         std::printf("note: the base block is damaged, so its byte 126 (%02Xh) is not believed: the "
                     "backup holds the EEPROM's first %d bytes\n",
-                    static_cast<unsigned>(device->block[0].entries[edid_extension_count_index]) & 0xFFu,
+                    edid_extension_count(device),
                     device->count * edid_block_length);
     int status = read_device_blocks_again(device, device->count);
     if (status == 0)

@@ -7,9 +7,11 @@
 
 namespace {
 
-std::int32_t device_byte_126(const EdidBlocks *device)
+// The blocks the device's byte 126 announces, or -1 after a message when
+// this build cannot hold them.
+int device_announced_count(const EdidBlocks *device)
 {
-    return device->block[0].entries[edid_extension_count_index];
+    return edid_announced_count(static_cast<std::int32_t>(edid_extension_count(device)), "the device", "");
 }
 
 // How many of the device's blocks take part: the file's count in the
@@ -24,7 +26,7 @@ int count_device_blocks(const RunOptions *options, const EdidBlocks *file, EdidB
         device->count = file->count;
         return 0;
     }
-    const int announced = edid_announced_count(device_byte_126(device), "the device", "");
+    const int announced = device_announced_count(device);
     device->count = announced < 0 ? 1 : announced;
     return announced < 0 ? 1 : 0;
 }
@@ -91,7 +93,7 @@ int device_backup_blocks(const EdidBlocks *device)
 {
     if (device_base_damaged(device))
         return edid_writable_blocks;
-    return edid_announced_count(device_byte_126(device), "the device", "");
+    return device_announced_count(device);
 }
 
 int read_device_blocks_again(const EdidBlocks *device, int count)

@@ -97,11 +97,6 @@ const char *blocks_word(unsigned count)
     return count == 1 ? "block" : "blocks";
 }
 
-unsigned announced_extensions(const EdidBlocks *blocks)
-{
-    return static_cast<unsigned>(blocks->block[0].entries[edid_extension_count_index]) & 0xFFu;
-}
-
 // Without -e only the base block takes part: what the display and the file
 // announce beyond it is said, so that an EDID is never handled in half
 // without a word. d and f: the extension blocks each announces.
@@ -124,14 +119,14 @@ void print_left_out(const RunOptions *options, unsigned d, unsigned f, const cha
 
 void print_compare_left_out(const RunOptions *options, const EdidBlocks *device, const EdidBlocks *file)
 {
-    print_left_out(options, announced_extensions(device), announced_extensions(file), "compared");
+    print_left_out(options, edid_extension_count(device), edid_extension_count(file), "compared");
 }
 
 // Ends an update that wrote, whatever its result: the base block written
 // is the file's, so what the file announces beyond it is what was left out.
 int end_update(const RunOptions *options, const EdidBlocks *file, int status)
 {
-    print_left_out(options, 0, announced_extensions(file), "written");
+    print_left_out(options, 0, edid_extension_count(file), "written");
     return status;
 }
 
