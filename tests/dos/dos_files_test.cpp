@@ -27,14 +27,6 @@ Bytes two_blocks()
 
 const Bytes good = edid_block(0);
 
-std::string bytes_of(const Bytes &entries)
-{
-    std::string text;
-    for (const int value : entries)
-        text += static_cast<char>(value);
-    return text;
-}
-
 void write_case_files(const DosSession &session)
 {
     session.write_file("GOOD.TXT", hex_text(good) + "\r\n");

@@ -31,6 +31,14 @@ const std::string vdisplay_usage =
     "                       inverted after its first read\r\n"
     "     a FILE holds 128 or 256 hex bytes, or a multiple of 256 up to 8192\r\n";
 
+std::string bytes_of(const Bytes &entries)
+{
+    std::string text;
+    for (const int value : entries)
+        text += static_cast<char>(value);
+    return text;
+}
+
 Bytes headerless(Bytes block)
 {
     for (std::size_t i = 0; i < 8; ++i)

@@ -22,6 +22,9 @@ Bytes edid_block(int variant, int extensions = 0);
 // The block with its header lost, as on a monitor that needs rescue.
 Bytes headerless(Bytes block);
 
+// Entries as the bytes of a binary EDID file.
+std::string bytes_of(const Bytes &entries);
+
 // What VDISPLAY.COM prints for a command line it does not take.
 extern const std::string vdisplay_usage;
 

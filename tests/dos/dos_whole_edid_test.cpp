@@ -56,14 +56,6 @@ std::string text_lines(const Bytes &edid)
     return text;
 }
 
-std::string bytes_of(const Bytes &entries)
-{
-    std::string text;
-    for (const int value : entries)
-        text += static_cast<char>(value);
-    return text;
-}
-
 DosCase unsteady(DosCase c)
 {
     c.before = "VDISPLAY " + c.name + ".IN /U:105H > " + c.name + ".VDU\r\n";

@@ -144,6 +144,12 @@ std::string DisplayRun::write_file(const std::string &name, const std::string &c
     return name;
 }
 
+std::string DisplayRun::read_file(const std::string &name) const
+{
+    std::ifstream in(dir + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 std::string DisplayRun::display_text()
 {
     std::ifstream in(dir + "/display.json");

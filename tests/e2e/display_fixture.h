@@ -64,6 +64,9 @@ protected:
     // Writes a file in the run's folder; returns its name.
     std::string write_file(const std::string &name, const std::string &content);
 
+    // The bytes of a file in the run's folder ("" when there is none).
+    std::string read_file(const std::string &name) const;
+
     // The EEPROM of a port as the display file holds it after the run.
     Bytes eeprom(int port);
     nlohmann::json saved_display();

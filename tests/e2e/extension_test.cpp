@@ -49,11 +49,6 @@ protected:
         output(0)["eeprom"] = hex_text(device);
     }
 
-    std::string read_file(const std::string &name)
-    {
-        std::ifstream in(dir + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
 };
 
 TEST_F(Extension, TheDumpShowsASecondLine)

@@ -24,11 +24,6 @@ protected:
 
     std::string head() { return usage_text() + device_dump(device); }
 
-    std::string read_file(const std::string &name)
-    {
-        std::ifstream in(dir + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
 
     // The names in the run's folder, but the virtual display's own files.
     std::set<std::string> names()

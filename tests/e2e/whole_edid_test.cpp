@@ -83,11 +83,6 @@ protected:
         output(0)["eeprom"] = hex_text(image);
     }
 
-    std::string read_file(const std::string &name)
-    {
-        std::ifstream in(dir + "/" + name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
 
     bool exists(const std::string &name) { return std::ifstream(dir + "/" + name).good(); }
 };
