@@ -3,6 +3,7 @@
 #include "block_decode.h"
 #include "block_differences.h"
 #include "block_report.h"
+#include "bus_write_guard.h"
 #include "console.h"
 #include "device_blocks.h"
 #include "edid_commands.h"
@@ -141,6 +142,8 @@ int run_update_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *f
         print_compare_left_out(options, device, file);
         return 0;
     }
+    if (check_bus_write(options, &device->block[0]) != 0)
+        return 1;
     const EdidBlocks before = *device;
     if (write_blocks(file) != 0) {
         print_write_failure(file);
@@ -172,6 +175,8 @@ int run_update_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *f
 // checksum that may not hold yet.
 int run_patch_mode(const RunOptions *options, EdidBlock *device)
 {
+    if (check_bus_write(options, device) != 0)
+        return 1;
     console_hold_interrupts();
     const int status = edid_patch_command(show_header_progress);
     console_clear_progress();

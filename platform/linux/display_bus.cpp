@@ -11,6 +11,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char spd_note[] = "memory modules keep their SPD EEPROM at 50h";
+const char card_note[] = "where 50h may be the card's EEPROM";
 
 std::string first_line(const fs::path &file)
 {
@@ -20,11 +21,46 @@ std::string first_line(const fs::path &file)
     return line;
 }
 
-bool says_smbus(std::string name)
+std::string lower_case(std::string text)
 {
-    std::transform(name.begin(), name.end(), name.begin(),
+    std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return name.find("smbus") != std::string::npos;
+    return text;
+}
+
+bool says_smbus(const std::string &name)
+{
+    return lower_case(name).find("smbus") != std::string::npos;
+}
+
+// Whether one of the words (letters and digits between any other
+// characters) names a graphics card's internal bus: its power management
+// unit's (amdgpu's "AMDGPU SMU 0"), or one that carries the card's FRU or
+// RAS EEPROM or its sensors.
+bool says_card_bus(const std::string &text)
+{
+    static const char *const words[] = {"smu", "fru", "ras", "eeprom", "sensor", "sensors", "smbus"};
+    const std::string lower = lower_case(text);
+    std::size_t pos = 0;
+    while (pos < lower.size()) {
+        std::size_t end = pos;
+        while (end < lower.size() && std::isalnum(static_cast<unsigned char>(lower[end])))
+            ++end;
+        const std::string word = lower.substr(pos, end - pos);
+        for (const char *w : words)
+            if (word == w)
+                return true;
+        pos = end + 1;
+    }
+    return false;
+}
+
+// The name of the driver bound to the device, "" when none.
+std::string driver_name(const fs::path &device)
+{
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(device / "driver", ec);
+    return ec ? std::string() : target.filename().string();
 }
 
 // The subsystem the device belongs to ("pci", "drm"), "" when none.
@@ -77,6 +113,13 @@ DisplayBusCheck check_display_bus(const fs::path &adapters_folder, unsigned adap
     if (code == 0x0C05) {
         check.refusal = "not a display bus: its controller is an SMBus controller (PCI class 0C05h); " +
                         std::string(spd_note);
+        return check;
+    }
+    const std::string driver = driver_name(parent);
+    if (says_card_bus(check.name) || says_card_bus(driver)) {
+        const std::string by_driver = says_card_bus(check.name) ? "" : " (driver " + in_quotes(driver) + ")";
+        check.refusal = "not a display bus: the adapter " + in_quotes(check.name) + by_driver +
+                        " is the graphics card's own bus, " + card_note;
         return check;
     }
     if (kind == "drm" || (code >= 0 && (code >> 8) == 0x03)) {

@@ -7,6 +7,11 @@
 // AUX channel, say). Refused, each with its reason:
 // - an adapter whose name says SMBus;
 // - one whose parent is an SMBus controller (PCI class 0C05h);
+// - one whose name, or the name of the driver of the device it is
+//   registered under, marks a graphics card's internal bus: a word SMU, FRU,
+//   RAS, EEPROM, sensor(s) or SMBus. amdgpu's "AMDGPU SMU 0" sits under the
+//   display controller like the card's display buses, but carries the
+//   card's own RAS/FRU EEPROM at 50h;
 // - anything else: no parent device, a multiplexer's bus, a bridge.
 // On an SMBus, 50h is a memory module's SPD EEPROM.
 #pragma once

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,10 +14,14 @@
 
 namespace {
 
-bool is_regular_file(const std::string &path)
+// The regular file's number of names (hard links), or 0 when the path is
+// not a regular file.
+nlink_t regular_file_links(const std::string &path)
 {
     struct stat status{};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return 0;
+    return status.st_nlink;
 }
 
 std::string system_fault(const std::string &what, int error)
@@ -29,8 +34,14 @@ std::string system_fault(const std::string &what, int error)
 std::string DisplayLock::take(const std::string &description)
 {
     release();
-    if (!is_regular_file(description))
+    const nlink_t links = regular_file_links(description);
+    if (links == 0)
         return {};
+    // Each name would take a lock of its own, and the save, which renames a
+    // new file over one name, would leave the others with the old contents.
+    if (links > 1)
+        return "the file has " + std::to_string(links) +
+               " hard links: a save replaces it under one name only, parting them";
     std::error_code error;
     const std::filesystem::path target = std::filesystem::canonical(description, error);
     if (error)

@@ -69,6 +69,39 @@ TEST_F(DisplayFiles, ASecondRunWhileTheDisplayIsInUseIsRefusedAndTouchesNothing)
     EXPECT_EQ(eeprom(0), wanted);
 }
 
+// Two names of one description would take two locks, and a save renames a
+// new file over one name only: a description with hard links is refused
+// under each name, before any bus call, and both names keep the file.
+TEST_F(DisplayFiles, ADescriptionWithHardLinksIsRefusedUnderEveryName)
+{
+    const std::string file = write_file("new.txt", hex_text(wanted));
+    output(0)["eeprom"] = hex_text(device);
+    std::ofstream(path()) << display.dump(2);
+    fs::create_hard_link(path(), dir + "/other.json");
+    const std::string before = display_text();
+    for (const std::string &name : {path(), dir + "/other.json"}) {
+        for (const std::vector<std::string> &args : {std::vector<std::string>{"-f", file}, {"-c", file}, {}}) {
+            const ProgramResult r = run_on(name, args);
+            expect_refused(r, "ddcedid-sim: display file " + name +
+                                  ": the file has 2 hard links: a save replaces it under one name only, parting them",
+                           name);
+        }
+    }
+    EXPECT_EQ(display_text(), before);
+    EXPECT_EQ(read("other.json"), before);
+    EXPECT_EQ(fs::hard_link_count(path()), 2u);
+    EXPECT_FALSE(fs::exists(dir + "/calls.txt")) << "not even the call log is started";
+    EXPECT_FALSE(fs::exists(path() + ".lock"));
+    EXPECT_FALSE(fs::exists(dir + "/other.json.lock"));
+
+    fs::remove(dir + "/other.json");
+    const ProgramResult one_name = run_on(path(), {"-q", "-f", file});
+    EXPECT_EQ(one_name.out, "Update successful\n");
+    EXPECT_EQ(one_name.status, 0);
+    display = saved_display();
+    EXPECT_EQ(eeprom(0), wanted);
+}
+
 TEST_F(DisplayFiles, ACallLogOrTraceNamingAFileOfTheRunIsABadDescription)
 {
     const std::string edid = write_file("new.txt", hex_text(wanted));

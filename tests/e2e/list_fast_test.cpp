@@ -59,6 +59,37 @@ TEST_F(ListFast, ListsEveryOutputFromItsEepromWithoutACall)
     EXPECT_EQ(display_text(), before);
 }
 
+// The description may give its outputs in any order: the list is in port
+// order, and each line's -m number reaches the port it names.
+TEST_F(ListFast, TheListIsInPortOrderWhateverOrderTheDescriptionGives)
+{
+    display["outputs"] = nlohmann::json::array();
+    for (const int port : {12, 0, 7, 3, 250, 5}) {
+        if (port == 5)
+            output(port)["absent"] = true;
+        else
+            output(port)["eeprom"] = hex_text(named_edid("Port " + std::to_string(port)));
+    }
+    const ProgramResult r = run({"-l"});
+    std::string expected;
+    for (const int port : {0, 3, 5, 7, 12, 250}) {
+        const std::string n = std::to_string(port);
+        expected += "-m " + n + ": virtual-" + n + " port-" + n +
+                    (port == 5 ? " disconnected no EDID\n"
+                               : " connected ZYX model 17185 serial 18 name \"Port " + n +
+                                     "\" checksum ok, 1 block\n");
+    }
+    EXPECT_EQ(r.out, expected);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    for (const int port : {3, 250}) {
+        const std::string file = write_file("port.txt", hex_text(named_edid("Port " + std::to_string(port))));
+        const ProgramResult c = run({"-q", "-m", std::to_string(port), "-c", file});
+        EXPECT_EQ(c.out, "Device and file match - no error\n") << port;
+        EXPECT_EQ(c.status, 0) << port;
+    }
+}
+
 TEST_F(ListFast, TheListIsAllThatRunsWhateverElseIsAsked)
 {
     const std::string other = write_file("other.txt", hex_text(sample_edid(9)));

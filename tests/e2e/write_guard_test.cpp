@@ -51,35 +51,52 @@ protected:
     }
 };
 
-TEST_F(WriteGuard, AnInterruptDuringThePatchTakesEffectAfterTheRun)
+// The header patch and the update, each interrupted once its write has begun
+// (on the real clock the read takes 2.6 s, the patch about 1 s and the
+// update about 21 s).
+TEST_F(WriteGuard, AnInterruptDuringTheWriteTakesEffectAfterTheRun)
 {
-    display["clock"] = "real"; // the read takes 2.6 s and the patch about 1 s
+    display["clock"] = "real";
     Bytes broken = sample_edid();
     broken[3] = 0x00;
-    output(0)["eeprom"] = hex_text(broken);
-    const int null_fd = open("/dev/null", O_WRONLY);
-    int out_fd = -1;
-    const pid_t pid = start({"-p"}, &out_fd, null_fd);
-    ASSERT_GT(pid, 0);
-    const unsigned long long sigint = 1ull << (SIGINT - 1);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while ((blocked_signals(pid) & sigint) == 0 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_NE(blocked_signals(pid) & sigint, 0u) << "interrupts held once writing began";
-    // Every other signal that would end the process is held too.
-    for (int held : {SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2})
-        EXPECT_NE(blocked_signals(pid) & (1ull << (held - 1)), 0u) << "signal " << held;
-    for (int sent : {SIGUSR1, SIGALRM, SIGPIPE, SIGINT})
-        kill(pid, sent);
-    const std::string out = read_all(out_fd);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    close(out_fd);
-    close(null_fd);
-    EXPECT_EQ(out, usage_text() + device_dump(broken)) << "the run's output is whole";
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the held interrupt ends the program afterwards";
-    EXPECT_EQ(WTERMSIG(status), SIGINT);
-    EXPECT_EQ(eeprom(0), sample_edid()) << "the whole header went in and was saved";
+    const std::string file = write_file("new.txt", hex_text(sample_edid(1)));
+    const struct {
+        const char *what;
+        std::vector<std::string> args;
+        std::string out_after_dump;
+        Bytes saved;
+    } cases[] = {
+        {"the header patch", {"-p"}, "", sample_edid()},
+        {"an update", {"-f", file}, file_dump(sample_edid(1)) + "Update successful\n", sample_edid(1)},
+    };
+    for (const auto &c : cases) {
+        output(0)["eeprom"] = hex_text(broken);
+        const int null_fd = open("/dev/null", O_WRONLY);
+        int out_fd = -1;
+        const pid_t pid = start(c.args, &out_fd, null_fd);
+        ASSERT_GT(pid, 0);
+        const unsigned long long sigint = 1ull << (SIGINT - 1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((blocked_signals(pid) & sigint) == 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_NE(blocked_signals(pid) & sigint, 0u) << c.what << ": interrupts held once writing began";
+        // Every other signal that would end the process is held too.
+        for (int held : {SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2})
+            EXPECT_NE(blocked_signals(pid) & (1ull << (held - 1)), 0u) << c.what << ": signal " << held;
+        for (int sent : {SIGUSR1, SIGALRM, SIGPIPE, SIGINT})
+            kill(pid, sent);
+        const std::string out = read_all(out_fd);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        close(out_fd);
+        close(null_fd);
+        EXPECT_EQ(out, usage_text() + device_dump(broken) + c.out_after_dump)
+            << c.what << ": the run's output is whole";
+        ASSERT_TRUE(WIFSIGNALED(status)) << c.what << ": the held interrupt ends the program afterwards";
+        EXPECT_EQ(WTERMSIG(status), SIGINT) << c.what;
+        EXPECT_EQ(eeprom(0), c.saved) << c.what << ": the whole write went in and was saved";
+        display = saved_display();
+    }
 }
 
 TEST_F(WriteGuard, AnInterruptBeforeAnyWriteEndsTheRunAtOnce)

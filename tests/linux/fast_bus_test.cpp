@@ -1,7 +1,7 @@
 // The fast bus: the same line calls through the service, but the EEPROM's
 // write cycle found by acknowledge polling. The fake kernel here is an EEPROM
-// that ignores its address for 5 ms after each byte it stores, on a clock
-// that moves only when the poller pauses.
+// that acknowledges nothing for 5 ms after each write (a byte or a page),
+// on a clock that moves only when the poller pauses.
 #include <cerrno>
 #include <cstdint>
 #include <sstream>
@@ -36,9 +36,12 @@ protected:
     void SetUp() override
     {
         seam_service = &service;
+        // A 24C02 storing bytes acknowledges nothing, its address included:
+        // every transfer fails then, as the adapter reports a missing
+        // acknowledge.
         kernel.fail_with = [this](const std::string &transfer) {
-            if (transfer == "receive")
-                return clock.now < busy_until ? ENXIO : 0;
+            if (clock.now < busy_until)
+                return ENXIO;
             if (transfer.rfind("write", 0) == 0)
                 busy_until = clock.now + write_cycle_us;
             return 0;

@@ -36,7 +36,8 @@ int platform_fast_bus()
     return 1;
 }
 
+// The service installed serves the bus a test names.
 int platform_name_bus(unsigned)
 {
-    return 1;
+    return 0;
 }
