@@ -22,6 +22,19 @@ namespace {
 EdidBlocks run_device;
 EdidBlocks run_file;
 
+// The blocks are zero when the program starts; only a later run in the same
+// process (the tests make many) clears them again, so that a run does not
+// write the whole of them (and touch every page) before it begins.
+void clear_run_blocks()
+{
+    static bool used = false;
+    if (used) {
+        run_device = EdidBlocks{};
+        run_file = EdidBlocks{};
+    }
+    used = true;
+}
+
 int run_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *file)
 {
     if ((options->update || options->compare) && device_part_wraps(device)) {
@@ -93,10 +106,9 @@ int ddcedid_run(const ParsedCommandLine *line)
     if (options.save_name != nullptr && check_backup_name(&options) != 0)
         return 1;
 
+    clear_run_blocks();
     EdidBlocks &device = run_device;
     EdidBlocks &file = run_file;
-    device = EdidBlocks{};
-    file = EdidBlocks{};
     if (load_file_first(&options, &file) != 0)
         return 1;
 

@@ -8,14 +8,21 @@
 # Prints each figure, the transfer counts from the kernel's i2c and smbus
 # trace, and the ratios against the goals.
 #
-#   qemu_bench.sh CACHE WORK DDCEDID RUN_TIMED PROOF_SOURCE
+# Also: for each read, the time from the program's start to its first
+# transfer and from its last transfer to its exit (the kernel trace's
+# scheduler events beside its i2c and smbus ones), and for the paced runs the
+# share of a CPU they used, beside a plain clock_nanosleep loop making the
+# same waits (the list of a paced read's waits comes from ddcedid-sim's call
+# log of the same read on the host).
+#
+#   qemu_bench.sh CACHE WORK DDCEDID RUN_TIMED WAIT_LOOP DDCEDID_SIM PROOF_SOURCE
 #
 # Not a test: build the qemu-bench target, or run this by hand.
 
 set -euo pipefail
 
-[ $# -eq 5 ] || { echo "usage: $0 CACHE WORK DDCEDID RUN_TIMED PROOF_SOURCE" >&2; exit 2; }
-cache=$1 work=$2 ddcedid=$3 run_timed=$4 source=$5
+[ $# -eq 7 ] || { echo "usage: $0 CACHE WORK DDCEDID RUN_TIMED WAIT_LOOP DDCEDID_SIM PROOF_SOURCE" >&2; exit 2; }
+cache=$1 work=$2 ddcedid=$3 run_timed=$4 wait_loop=$5 sim=$6 source=$7
 proof=$source/qemu_proof.sh
 
 bash "$proof" prepare "$cache" "$work" "$ddcedid" "$source"
@@ -25,6 +32,17 @@ extra=$work/extra
 rm -rf "$extra"
 mkdir -p "$extra/bin"
 cp "$run_timed" "$extra/bin/run-timed"
+cp "$wait_loop" "$extra/bin/wait-loop"
+# The waits of a paced read of the guest's sample, as the virtual display
+# logs them (one number a line).
+mkdir -p "$work/waits"
+{ printf '{ "clock": "virtual", "call_log": "%s", "outputs": [ { "port": 0, "eeprom": "' "$work/waits/calls.txt"
+  tr '\n' ' ' < "$source/lumen1904_edid.txt"
+  printf '" } ] }\n'; } > "$work/waits/display.json"
+rm -f "$work/waits/calls.txt"
+DDCEDID_DISPLAY=$work/waits/display.json "$sim" -q > /dev/null
+awk '$1 == "wait" { print $2 }' "$work/waits/calls.txt" > "$extra/bin/read-waits.txt"
+echo "a paced read waits $(wc -l < "$extra/bin/read-waits.txt") times, $(awk '{ s += $1 } END { print s }' "$extra/bin/read-waits.txt") ms in all"
 (cd "$extra" && find . | busybox cpio -o -H newc 2> /dev/null) >> "$work/initrd.cpio"
 
 log=$work/bench.log
@@ -40,11 +58,15 @@ sed -n '/^BENCH START$/,/^BENCH END$/p' "$log" | grep -v '^BENCH' | awk '
         order[++n] = bus ": " what
         next
     }
+    / edges: / { print "  " $0; next }
     / median / {
         name = $0; sub(/: median .*/, "", name)
         v = $0; sub(/.*: median /, "", v); sub(/ ms.*/, "", v)
         figure[name] = v
-        printf "  %-46s %9.1f ms   (%s)\n", name, v, substr($0, index($0, "fastest"))
+        cpu = $0; sub(/.*, CPU /, "", cpu); sub(/ of the wall time/, "", cpu)
+        figure[name " cpu"] = cpu
+        fastest = substr($0, index($0, "fastest")); sub(/, CPU .*/, "", fastest)
+        printf "  %-46s %9.1f ms   (%s; CPU %s)\n", name, v, fastest, cpu
         next
     }
     { print "  " $0 }
@@ -69,4 +91,10 @@ sed -n '/^BENCH START$/,/^BENCH END$/p' "$log" | grep -v '^BENCH' | awk '
                ratio("piix4 read: ddcedid", "piix4 read: ddcedid --fast")
         printf "  piix4  paced update / --fast update             %5.1fx\n",
                ratio("piix4 update: ddcedid", "piix4 update: ddcedid --fast")
+        printf "  piix4  paced read / clock_nanosleep loop        %5.3fx  (goal <= 1x)\n",
+               ratio("piix4 read: ddcedid", "piix4 read: clock_nanosleep loop of the same waits")
+        printf "  piix4  paced read CPU                           %6s  (goal <= 3%%)\n",
+               figure["piix4 read: ddcedid cpu"]
+        printf "  piix4  paced update CPU                         %6s  (goal <= 3%%)\n",
+               figure["piix4 update: ddcedid cpu"]
     }'

@@ -2,7 +2,10 @@
 // finer than 10 ms: runs it REPEATS times through /bin/sh -c, each time after
 // an untimed preparing command when one is given, and prints
 //
-//   NAME: median M ms, fastest F ms (R runs)
+//   NAME: median M ms, fastest F ms (R runs), CPU C% of the wall time
+//
+// C is the median over the runs of the CPU time (user and system) that the
+// command and everything it started used, as a share of its wall time.
 //
 // Any run that does not exit with status 0 ends the benchmark with status 1.
 //
@@ -13,6 +16,7 @@
 #include <ctime>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,9 +29,15 @@ double now_ms()
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+double ms_of(const timeval &t)
+{
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
+}
+
 // Runs the command with its output discarded (standard error too: a progress
 // count on a terminal would mix with the figures); true on exit status 0.
-bool run_shell(const char *command)
+// cpu_ms, when given, gets the CPU time of the command and its children.
+bool run_shell(const char *command, double *cpu_ms = nullptr)
 {
     const pid_t pid = fork();
     if (pid < 0)
@@ -40,8 +50,11 @@ bool run_shell(const char *command)
         _exit(127);
     }
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
         return false;
+    if (cpu_ms != nullptr)
+        *cpu_ms = ms_of(usage.ru_utime) + ms_of(usage.ru_stime);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -55,14 +68,18 @@ int main(int argc, char **argv)
     }
     const int repeats = std::atoi(argv[2]);
     std::vector<double> times;
+    std::vector<double> cpu_shares;
     for (int i = 0; i < repeats; ++i) {
         if (argc == 5 && !run_shell(argv[4])) {
             std::printf("%s: preparing failed: %s\n", argv[1], argv[4]);
             return 1;
         }
         const double start = now_ms();
-        const bool ok = run_shell(argv[3]);
-        times.push_back(now_ms() - start);
+        double cpu = 0;
+        const bool ok = run_shell(argv[3], &cpu);
+        const double wall = now_ms() - start;
+        times.push_back(wall);
+        cpu_shares.push_back(wall > 0 ? 100 * cpu / wall : 0);
         if (!ok) {
             std::printf("%s: failed: %s\n", argv[1], argv[3]);
             return 1;
@@ -71,7 +88,8 @@ int main(int argc, char **argv)
     if (times.empty())
         return 1;
     std::sort(times.begin(), times.end());
-    std::printf("%s: median %.1f ms, fastest %.1f ms (%d runs)\n", argv[1],
-                times[times.size() / 2], times.front(), repeats);
+    std::sort(cpu_shares.begin(), cpu_shares.end());
+    std::printf("%s: median %.1f ms, fastest %.1f ms (%d runs), CPU %.1f%% of the wall time\n", argv[1],
+                times[times.size() / 2], times.front(), repeats, cpu_shares[cpu_shares.size() / 2]);
     return 0;
 }

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
+
+#include "sysfs_file.h"
 
 namespace {
 
@@ -12,14 +13,6 @@ namespace fs = std::filesystem;
 
 const char spd_note[] = "memory modules keep their SPD EEPROM at 50h";
 const char card_note[] = "where 50h may be the card's EEPROM";
-
-std::string first_line(const fs::path &file)
-{
-    std::ifstream in(file);
-    std::string line;
-    std::getline(in, line);
-    return line;
-}
 
 std::string lower_case(std::string text)
 {
@@ -74,7 +67,7 @@ std::string subsystem(const fs::path &device)
 // The PCI class code's upper 16 bits (0300h, 0C05h), or -1.
 long pci_class(const fs::path &device)
 {
-    const std::string text = first_line(device / "class");
+    const std::string text = read_first_line(device / "class");
     if (text.empty())
         return -1;
     char *end = nullptr;
@@ -101,7 +94,7 @@ DisplayBusCheck check_display_bus(const fs::path &adapters_folder, unsigned adap
         check.refusal = "no such I2C adapter";
         return check;
     }
-    check.name = first_line(folder / "name");
+    check.name = read_first_line(folder / "name");
     if (says_smbus(check.name)) {
         check.refusal = "not a display bus: the adapter " + in_quotes(check.name) + " is an SMBus; " +
                         spd_note;

@@ -6,7 +6,7 @@
 // EEPROM's write cycle is awaited by acknowledge polling in the transport.
 
 #include <chrono>
-#include <iostream>
+#include <cstdio>
 #include <thread>
 
 #include "address_in_use.h"
@@ -24,7 +24,7 @@ namespace {
 // A progress count may stand on the terminal line while bytes are written.
 OsErrorLog &error_log()
 {
-    static OsErrorLog log(std::cerr, console_clear_progress);
+    static OsErrorLog log(stderr, console_clear_progress);
     return log;
 }
 

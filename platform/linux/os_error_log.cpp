@@ -4,7 +4,12 @@
 #include <utility>
 
 OsErrorLog::OsErrorLog(std::ostream &out, std::function<void()> before_line)
-    : out_(out), before_line_(std::move(before_line))
+    : stream_(&out), before_line_(std::move(before_line))
+{
+}
+
+OsErrorLog::OsErrorLog(std::FILE *out, std::function<void()> before_line)
+    : file_(out), before_line_(std::move(before_line))
 {
 }
 
@@ -15,7 +20,12 @@ void OsErrorLog::report(const std::string &subject, const std::string &reason)
         return;
     if (before_line_)
         before_line_();
-    out_ << line << '\n' << std::flush;
+    if (stream_ != nullptr) {
+        *stream_ << line << '\n' << std::flush;
+    } else {
+        std::fprintf(file_, "%s\n", line.c_str());
+        std::fflush(file_);
+    }
     last_ = std::move(line);
 }
 

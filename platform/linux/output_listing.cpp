@@ -1,18 +1,14 @@
 #include "output_listing.h"
 
-#include <fstream>
-#include <iterator>
-
 #include <algorithm>
 
 #include "connector_discovery.h"
 #include "display_bus.h"
+#include "sysfs_file.h"
 
 OutputState connector_state(const std::filesystem::path &connector)
 {
-    std::ifstream in(connector / "status");
-    std::string word;
-    std::getline(in, word);
+    const std::string word = read_first_line(connector / "status");
     if (word == "connected")
         return OutputState::connected;
     if (word == "disconnected")
@@ -22,14 +18,7 @@ OutputState connector_state(const std::filesystem::path &connector)
 
 std::vector<std::uint8_t> connector_edid(const std::filesystem::path &connector)
 {
-    std::ifstream in(connector / "edid", std::ios::binary);
-    std::vector<std::uint8_t> bytes;
-    char c = 0;
-    while (bytes.size() < max_edid_bytes && in.get(c))
-        bytes.push_back(static_cast<std::uint8_t>(c));
-    if (in.bad())
-        bytes.clear();
-    return bytes;
+    return read_small_file(connector / "edid", max_edid_bytes);
 }
 
 namespace {

@@ -14,7 +14,10 @@
 // cent. With a slack of 1 us the wake-up comes some 10 to 40 us after the
 // requested time; the sleep is therefore aimed that much early, by a margin
 // learnt from the wake-ups seen so far, and the rest (a few microseconds as
-// a rule) is read off the clock.
+// a rule) is read off the clock. The margin never exceeds 50 us: where
+// wake-ups come later than that (a virtual machine, a loaded system) the
+// wait ends as late as the wake-up, as a plain sleep would, rather than
+// spinning through a fifth of every millisecond.
 
 namespace {
 
@@ -24,10 +27,10 @@ constexpr nanoseconds ns_per_ms = 1000000;
 constexpr nanoseconds ns_per_s = 1000000000;
 constexpr unsigned long timer_slack_ns = 1000;
 constexpr nanoseconds min_margin_ns = 5000;
-constexpr nanoseconds max_margin_ns = 200000;
+constexpr nanoseconds max_margin_ns = 50000;
 // A wake-up later than this is a scheduling accident, not the timer's
 // latency; it is learnt as if it were this late.
-constexpr nanoseconds lateness_cap_ns = max_margin_ns;
+constexpr nanoseconds lateness_cap_ns = 200000;
 
 nanoseconds now_ns()
 {

@@ -1,5 +1,7 @@
 #include <cerrno>
+#include <cstdio>
 #include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -35,4 +37,22 @@ TEST(OsErrorLog, RunsItsHookBeforeEachLineWritten)
     log.report_errno("/dev/i2c-3", EIO);
     log.report_errno("/dev/i2c-3", EIO);
     EXPECT_EQ(err.str(), "[clear]/dev/i2c-3: Input/output error\n");
+}
+
+// The program's own log writes to a C stream: the same lines, the same rule
+// for a line repeated at once.
+TEST(OsErrorLog, WritesTheSameLinesToACStream)
+{
+    std::FILE *file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    OsErrorLog log(file);
+    log.report_errno("/dev/i2c-3", EIO);
+    log.report_errno("/dev/i2c-3", EIO);
+    log.report("/sys/class/drm", "no display connector with a DDC bus");
+    std::rewind(file);
+    char text[256] = {};
+    const std::size_t got = std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    EXPECT_EQ(std::string(text, got), "/dev/i2c-3: Input/output error\n"
+                                      "/sys/class/drm: no display connector with a DDC bus\n");
 }

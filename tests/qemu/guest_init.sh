@@ -520,6 +520,45 @@ transfers() {
     echo "$n"
 }
 
+# edge_times NAME REPEATS COMMAND...: runs the command REPEATS times under
+# the trace, with the scheduler's fork, exec and exit events beside the
+# transfers on $bus, and prints the medians of the time from the command's
+# start (its exec, or its fork where the shell runs it without one) to its
+# first transfer, and from its last transfer to its exit.
+edge_times() {
+    name=$1 repeats=$2
+    shift 2
+    for event in sched_process_fork sched_process_exec sched_process_exit; do
+        echo 1 > $tracing/events/sched/$event/enable
+    done
+    : > /tmp/edges
+    i=0
+    while [ $i -lt "$repeats" ]; do
+        traced "$@" > /dev/null 2>&1
+        awk -v bus="$bus" '
+            { t = ""; ev = ""
+              for (i = 1; i <= NF; i++) if ($i ~ /^[0-9]+\.[0-9]+:$/) { t = substr($i, 1, length($i) - 1); ev = $(i + 1); break } }
+            ev == "sched_process_fork:" && child == "" {
+                for (j = 1; j <= NF; j++) if ($j ~ /^child_pid=/) child = substr($j, 11)
+                start = t
+            }
+            ev == "sched_process_exec:" && index($0, " pid=" child " ") { start = t }
+            ev ~ /^(i2c|smbus)_(read|write|reply|result):$/ && index($0, " i2c-" bus " ") { if (first == "") first = t; last = t }
+            ev == "sched_process_exit:" && index($0, " pid=" child " ") { stop = t }
+            END { if (start != "" && first != "" && stop != "")
+                      printf "%.3f %.3f\n", (first - start) * 1000, (stop - last) * 1000 }' /tmp/trace >> /tmp/edges
+        i=$((i + 1))
+    done
+    for event in sched_process_fork sched_process_exec sched_process_exit; do
+        echo 0 > $tracing/events/sched/$event/enable
+    done
+    n=$(wc -l < /tmp/edges)
+    [ "$n" -gt 0 ] || { echo "$name: no start or end found in the trace"; return; }
+    head_ms=$(cut -d' ' -f1 /tmp/edges | sort -n | sed -n "$((n / 2 + 1))p")
+    tail_ms=$(cut -d' ' -f2 /tmp/edges | sort -n | sed -n "$((n / 2 + 1))p")
+    echo "$name: start to first transfer $head_ms ms, last transfer to exit $tail_ms ms (medians of $n runs)"
+}
+
 bench_bus() {
     label=$1 updates=$2 plain_i2c=$3
     dump="i2cdump -y -r 0x00-0x7f $bus 0x50 b"
@@ -529,6 +568,9 @@ bench_bus() {
     [ "$plain_i2c" = no ] ||
         run-timed "$label read: one i2ctransfer" 7 "$one" || note_failure "timing i2ctransfer on $label"
     run-timed "$label read: ddcedid --fast" 7 "ddcedid --fast -q" || note_failure "timing a fast read on $label"
+    edge_times "$label edges: i2cdump -r" 7 $dump
+    [ "$plain_i2c" = no ] || edge_times "$label edges: one i2ctransfer" 7 $one
+    edge_times "$label edges: ddcedid --fast" 7 ddcedid --fast -q
     traced sh -c "$dump" > /dev/null
     echo "$label transfers: i2cdump -r: $(transfers)"
     if [ "$plain_i2c" = yes ]; then
@@ -557,6 +599,7 @@ bench_bus() {
 
 scenario_bench() {
     [ -x /bin/run-timed ] || { note_failure "no /bin/run-timed in the initramfs"; return; }
+    [ -x /bin/wait-loop ] || { note_failure "no /bin/wait-loop in the initramfs"; return; }
     other=/tmp/other.txt
     other_sample $other
     piix4=$bus
@@ -576,6 +619,8 @@ scenario_bench() {
     bus=$piix4
     bench_bus piix4 yes no
     run-timed "piix4 read: ddcedid" 3 "ddcedid -q" || note_failure "timing a paced read"
+    run-timed "piix4 read: clock_nanosleep loop of the same waits" 3 "wait-loop /bin/read-waits.txt" ||
+        note_failure "timing the wait loop"
     run-timed "piix4 update: ddcedid" 1 "ddcedid -q -f $sample" "ddcedid --fast -q -f $other" ||
         note_failure "timing a paced update"
     echo "BENCH END"
