@@ -57,8 +57,8 @@ int write_blocks(const EdidBlocks *file)
 }
 
 // What a failed write left on the display: the bytes whose transaction
-// had ended. The transaction that failed never reached its STOP, which is
-// what makes the part store a byte.
+// had ended. A part stores a byte at the STOP of its transaction, which the
+// failed one did not complete.
 void print_write_failure(const EdidBlocks *file)
 {
     std::printf("\nEDID write failed\n");
@@ -70,6 +70,15 @@ void print_write_failure(const EdidBlocks *file)
                 update_bytes_written, edid_entry_count(file));
 }
 
+// " --bus N" or " -m N": the words that select the run's output again.
+void print_output_words(const RunOptions *options)
+{
+    if (options->bus >= 0)
+        std::printf(" --bus %ld", static_cast<long>(options->bus));
+    else if (options->output != 0)
+        std::printf(" -m %ld", static_cast<long>(options->output));
+}
+
 // After a whole write whose read-back failed: the display most likely holds
 // the file, and a compare of the same output proves it.
 void print_unverified_write(const RunOptions *options, const EdidBlocks *file)
@@ -77,12 +86,17 @@ void print_unverified_write(const RunOptions *options, const EdidBlocks *file)
     char name[printable_text_capacity];
     std::printf("the %s written but could not be read back: ddcedid",
                 file->count == 1 ? "block was" : "blocks were");
-    if (options->bus >= 0)
-        std::printf(" --bus %ld", static_cast<long>(options->bus));
-    else if (options->output != 0)
-        std::printf(" -m %ld", static_cast<long>(options->output));
+    print_output_words(options);
     std::printf("%s -c %s checks it\n", options->extension ? " -e" : "",
                 printable_text(options->file_name, name));
+}
+
+// The same after a whole patch: the decode of the same output judges the header.
+void print_unverified_patch(const RunOptions *options)
+{
+    std::printf("the header was written but could not be read back: ddcedid");
+    print_output_words(options);
+    std::printf(" -d checks it\n");
 }
 
 // What a read-back that differs from the file says about the EEPROM: a part
@@ -202,6 +216,7 @@ int run_patch_mode(const RunOptions *options, EdidBlock *device)
     }
     if (edid_read_command(device) != 0) {
         print_read_failure();
+        print_unverified_patch(options);
         return 1;
     }
     wait_ms(50);

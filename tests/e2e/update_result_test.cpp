@@ -117,6 +117,34 @@ TEST_F(UpdateResult, EachFailureSaysWhatTheDisplayHolds)
     }
 }
 
+// A patch whose read-back fails after the whole header went in says so, and
+// names the decode of the same output that judges the header.
+TEST_F(UpdateResult, APatchWhoseReadBackFailsSaysTheHeaderWasWritten)
+{
+    Bytes broken = sample_edid(0);
+    for (int i = 1; i < 7; ++i)
+        broken[static_cast<std::size_t>(i)] = 0x5A;
+    for (const int port : {0, 1}) {
+        output(port)["eeprom"] = hex_text(broken);
+        display["fail_call"] = first_call_of_byte(1, 8); // the read-back's first call
+        std::vector<std::string> args = {"-q", "-p"};
+        if (port != 0)
+            args.insert(args.begin(), {"-m", "1"});
+        ProgramResult r = run(args);
+        const std::string check = port == 0 ? "ddcedid -d" : "ddcedid -m 1 -d";
+        EXPECT_EQ(r.out, start_failed + read_failed + "the header was written but could not be read back: " +
+                             check + " checks it\n")
+            << port;
+        EXPECT_EQ(r.status, 1) << port;
+        EXPECT_EQ(eeprom(port), sample_edid(0)) << port << ": the header is whole";
+
+        display.erase("fail_call");
+        args.back() = "-d";
+        r = run(args);
+        EXPECT_NE(r.out.find("device block 0: good\n  header ok\n"), std::string::npos) << r.out;
+    }
+}
+
 // The line after a read-back that failed names a compare that does check
 // the display: run as it says, it finds the file there.
 TEST_F(UpdateResult, TheCheckNamedAfterAnUnverifiedWriteFindsTheFile)

@@ -4,6 +4,8 @@
 const char *const update_successful = "Update successful\n";
 const char *const update_failure = "Update FAILURE\n";
 const char *const patch_failed = "failure while performing patch edid command\n";
+const char *const unverified_patch_line =
+    "the header was written but could not be read back: ddcedid -d checks it\n";
 
 std::string step_summary(RunStep step)
 {

@@ -27,3 +27,5 @@ std::string read_back_difference_line(int bytes_of_file, int others);
 extern const char *const update_successful;
 extern const char *const update_failure;
 extern const char *const patch_failed;
+// After a read-back's failure that followed the whole header (output 0).
+extern const char *const unverified_patch_line;
