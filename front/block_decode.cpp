@@ -103,6 +103,39 @@ void print_extensions(const EdidSummary &s, const EdidBlocks *blocks)
     std::printf("\n");
 }
 
+// 100 / (height + 99) in hundredths, rounded to the nearest, a tie to the
+// even one (0.625 gives 0.62).
+unsigned portrait_hundredths(unsigned height_byte)
+{
+    const unsigned divisor = height_byte + 99;
+    unsigned hundredths = 10000 / divisor;
+    const unsigned rest = 10000 % divisor;
+    if (2 * rest > divisor || (2 * rest == divisor && hundredths % 2 == 1))
+        ++hundredths;
+    return hundredths;
+}
+
+// Bytes 21 and 22: the size in centimetres, or from EDID 1.4 on one of them
+// alone the aspect ratio (landscape: byte 21 is (ratio x 100) - 99; portrait:
+// byte 22 is (100 / ratio) - 99). Both 0 leave the size undefined.
+void print_screen_size(const EdidSummary &s)
+{
+    if (s.width_cm != 0 && s.height_cm != 0) {
+        std::printf("  screen size %u cm x %u cm\n", s.width_cm, s.height_cm);
+        return;
+    }
+    const bool ratio = s.version == 1 && s.revision >= 4 &&
+                       (s.width_cm != 0 || s.height_cm != 0);
+    if (!ratio) {
+        std::printf("  screen size not given\n");
+        return;
+    }
+    const bool landscape = s.width_cm != 0;
+    const unsigned hundredths = landscape ? s.width_cm + 99 : portrait_hundredths(s.height_cm);
+    std::printf("  screen size not given, aspect ratio %u.%02u (%s)\n", hundredths / 100,
+                hundredths % 100, landscape ? "landscape" : "portrait");
+}
+
 void print_base_decode(const EdidBlocks *blocks)
 {
     std::uint8_t bytes[edid_block_length];
@@ -117,10 +150,7 @@ void print_base_decode(const EdidBlocks *blocks)
     print_made(s);
     print_text("monitor name", s.has_name, s.name);
     print_text("serial text", s.has_serial_text, s.serial_text);
-    if (s.width_cm != 0 && s.height_cm != 0)
-        std::printf("  screen size %u cm x %u cm\n", s.width_cm, s.height_cm);
-    else
-        std::printf("  screen size not given\n");
+    print_screen_size(s);
     print_timing(s.timing);
     print_extensions(s, blocks);
 }

@@ -11,23 +11,24 @@
 #include "file_block.h"
 #include "modes.h"
 #include "platform.h"
+#include "printable_text.h"
 
 namespace {
 
 // Bytes of the current update whose write transaction has ended, as the
-// write command reports them; the extension block's count from 128 on.
+// write command reports them: the offset written plus one, which counts the
+// base block's bytes too once the extension block at 80h is being written.
 int update_bytes_written = 0;
-int update_bytes_offset = 0;
 
 void show_block_progress(int bytes_written)
 {
-    update_bytes_written = update_bytes_offset + bytes_written;
+    update_bytes_written = bytes_written;
     console_show_progress(update_bytes_written, edid_block_length);
 }
 
 void show_two_blocks_progress(int bytes_written)
 {
-    update_bytes_written = update_bytes_offset + bytes_written;
+    update_bytes_written = bytes_written;
     console_show_progress(update_bytes_written, 2 * edid_block_length);
 }
 
@@ -43,13 +44,11 @@ int write_blocks(const EdidBlocks *file)
 {
     console_hold_interrupts();
     update_bytes_written = 0;
-    update_bytes_offset = 0;
     int status = 0;
     if (file->count == 1) {
         status = edid_write_command(&file->block[0], show_block_progress);
     } else {
         status = edid_write_command(&file->block[0], show_two_blocks_progress);
-        update_bytes_offset = edid_block_length;
         if (status == 0)
             status = edid_write_block_at(&file->block[1], edid_extension_offset,
                                          show_two_blocks_progress);
@@ -58,12 +57,47 @@ int write_blocks(const EdidBlocks *file)
     return status;
 }
 
-// What a failed write left on the display.
+// What a failed write left on the display: the bytes whose transaction
+// had ended. A part stores a byte at the STOP of its transaction, which the
+// failed one did not complete.
 void print_write_failure(const EdidBlocks *file)
 {
     std::printf("\nEDID write failed\n");
+    if (update_bytes_written == 0) {
+        std::printf("no byte was written: the display holds what it held before\n");
+        return;
+    }
     std::printf("%d of %d bytes were written: the display now holds part of the file\n",
                 update_bytes_written, edid_entry_count(file));
+}
+
+// " --bus N" or " -m N": the words that select the run's output again.
+void print_output_words(const RunOptions *options)
+{
+    if (options->bus >= 0)
+        std::printf(" --bus %ld", static_cast<long>(options->bus));
+    else if (options->output != 0)
+        std::printf(" -m %ld", static_cast<long>(options->output));
+}
+
+// After a whole write whose read-back failed: the display most likely holds
+// the file, and a compare of the same output proves it.
+void print_unverified_write(const RunOptions *options, const EdidBlocks *file)
+{
+    char name[printable_text_capacity];
+    std::printf("the %s written but could not be read back: ddcedid",
+                file->count == 1 ? "block was" : "blocks were");
+    print_output_words(options);
+    std::printf("%s -c %s checks it\n", options->extension ? " -e" : "",
+                printable_text(options->file_name, name));
+}
+
+// The same after a whole patch: the decode of the same output judges the header.
+void print_unverified_patch(const RunOptions *options)
+{
+    std::printf("the header was written but could not be read back: ddcedid");
+    print_output_words(options);
+    std::printf(" -d checks it\n");
 }
 
 // What a read-back that differs from the file says about the EEPROM: a part
@@ -152,6 +186,7 @@ int run_update_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *f
     // The write's own pause after its last byte is the only wait before this.
     if (read_back(device, file) != 0) {
         print_read_failure();
+        print_unverified_write(options, file);
         return end_update(options, file, 1);
     }
     wait_ms(50);
@@ -186,6 +221,7 @@ int run_patch_mode(const RunOptions *options, EdidBlock *device)
     }
     if (edid_read_command(device) != 0) {
         print_read_failure();
+        print_unverified_patch(options);
         return 1;
     }
     wait_ms(50);

@@ -10,9 +10,6 @@
 
 namespace {
 
-// Room for the blocks part of a line: the kinds of a few blocks.
-constexpr std::size_t output_blocks_text_size = 160;
-
 const char *state_text(OutputState state)
 {
     switch (state) {
@@ -25,48 +22,43 @@ const char *state_text(OutputState state)
 
 // ", 1 block", or ", 3 blocks: CTA-861 revision 3, DisplayID": the blocks
 // byte 126 announces and the kind of each extension block held ("not read"
-// for one the system does not hold). Cut to size, always ended.
-void blocks_text(const PlatformOutput &output, char *text, std::size_t size)
+// for one the system does not hold). Printed a kind at a time, so that no
+// buffer cuts it: 255 extension blocks make a line of some 5,000 characters.
+void print_blocks(const PlatformOutput &output)
 {
-    text[0] = '\0';
     if (output.edid_length < edid_block_length)
         return;
     const unsigned announced = 1u + output.edid[edid_extension_count_index];
     const std::size_t held = output.edid_length / edid_block_length;
-    std::size_t length = static_cast<std::size_t>(
-        std::snprintf(text, size, ", %u %s", announced, announced == 1 ? "block" : "blocks"));
-    for (unsigned k = 1; k < announced && length < size; ++k) {
+    std::printf(", %u %s", announced, announced == 1 ? "block" : "blocks");
+    for (unsigned k = 1; k < announced; ++k) {
         char kind[edid_extension_kind_size] = "not read";
         if (k < held)
             edid_extension_kind_text(output.extension_kinds[k - 1][0], output.extension_kinds[k - 1][1],
                                      kind, sizeof kind);
-        length += static_cast<std::size_t>(
-            std::snprintf(text + length, size - length, "%s%s", k == 1 ? ": " : ", ", kind));
+        std::printf("%s%s", k == 1 ? ": " : ", ", kind);
     }
 }
 
 } // namespace
 
-void output_line(const PlatformOutput &output, char *line, std::size_t size)
+void print_output_line(const PlatformOutput &output)
 {
     char summary[edid_summary_size];
-    char blocks[output_blocks_text_size];
     // The summary reads the base block only, which edid holds whenever the
     // whole length says there is one.
     edid_summary_text(output.edid, output.edid_length, summary, sizeof summary);
-    blocks_text(output, blocks, sizeof blocks);
-    std::snprintf(line, size, "%s %u: %s %s %s %s%s", output.unlinked ? "--bus" : "-m", output.number,
-                  output.connector, output.adapter, state_text(output.state), summary, blocks);
+    std::printf("%s %u: %s %s %s %s", output.unlinked ? "--bus" : "-m", output.number,
+                output.connector, output.adapter, state_text(output.state), summary);
+    print_blocks(output);
+    std::printf("\n");
 }
 
 namespace {
 
 void print_output(const PlatformOutput *output)
 {
-    char line[sizeof output->connector + sizeof output->adapter + edid_summary_size +
-              output_blocks_text_size + 48];
-    output_line(*output, line, sizeof line);
-    std::printf("%s\n", line);
+    print_output_line(*output);
 }
 
 // The extension blocks the base block announces, read in turn until one

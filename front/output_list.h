@@ -2,13 +2,12 @@
 // system already knows about each output; no bus is touched.
 #pragma once
 
-#include <cstddef>
-
 #include "platform.h"
 
-// Writes "-m 0: card0-VGA-1 i2c-5 connected ZQX model 6419 serial 66051 name
-// \"Quill 19A\" checksum ok" into line (cut to size, always ended).
-void output_line(const PlatformOutput &output, char *line, std::size_t size);
+// Prints "-m 0: card0-VGA-1 i2c-5 connected ZQX model 6419 serial 66051 name
+// \"Quill 19A\" checksum ok, 2 blocks: CTA-861 revision 3" and its line end:
+// the whole line, however many extension blocks it names.
+void print_output_line(const PlatformOutput &output);
 
 // Prints the lines. Returns 0, or 1 when the outputs could not be listed
 // (the backend has said why on standard error).

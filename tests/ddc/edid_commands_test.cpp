@@ -129,4 +129,28 @@ TEST_F(EdidCommands, AFailedCallIsNeverTakenForANotAcknowledge)
     }
 }
 
+// Every call of a segment read, its priming transaction's one byte and the
+// block's first byte among them: one that fails fails the read, and nothing
+// more is sent. A byte fetched with a failed call is never taken for data.
+TEST_F(EdidCommands, AFailedCallAnywhereInASegmentReadFailsIt)
+{
+    answer_with(0);
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(edid_read_block(&block, 3), 0);
+    ::testing::internal::GetCapturedStdout();
+    const int calls = fake_call_count();
+    // Each transaction: START, 60h, segment, START, A0h, 80h, START, A1h.
+    constexpr int opening = 3 * 4 + 5 * 37;
+    ASSERT_EQ(calls, 2 * (opening + 4) + 44 + 128 * 44);
+    for (int k = 1; k <= calls; ++k) {
+        fake_reset();
+        answer_with(0, k);
+        ::testing::internal::CaptureStdout();
+        const int status = edid_read_block(&block, 3);
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_EQ(status, 1) << "call " << k;
+        ASSERT_EQ(fake_call_count(), k) << "the read ends at the failed call " << k;
+    }
+}
+
 } // namespace

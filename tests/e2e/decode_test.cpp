@@ -75,6 +75,46 @@ TEST_F(Decode, TheSampleBlocksAgreeWithEdidDecodeFieldByField)
               "1920x1080 interlaced at 60 Hz, 74.25 MHz");
 }
 
+// Bytes 21 and 22 with a 0 among them: from EDID 1.4 on the other one is the
+// aspect ratio, before it the size is undefined; both 0 leave it undefined in
+// either. Each as edid-decode reads it, and the line -d prints.
+TEST_F(Decode, AScreenSizeWithAZeroIsReadAsEdidDecodeReadsIt)
+{
+    struct Case {
+        int revision;
+        int width;
+        int height;
+        const char *line;
+    };
+    const Case cases[] = {
+        {4, 53, 30, "screen size 53 cm x 30 cm"},
+        {4, 0, 0, "screen size not given"},
+        {4, 79, 0, "screen size not given, aspect ratio 1.78 (landscape)"},
+        {4, 1, 0, "screen size not given, aspect ratio 1.00 (landscape)"},
+        {4, 255, 0, "screen size not given, aspect ratio 3.54 (landscape)"},
+        {4, 0, 79, "screen size not given, aspect ratio 0.56 (portrait)"},
+        {4, 0, 61, "screen size not given, aspect ratio 0.62 (portrait)"}, // 0.625
+        {4, 0, 1, "screen size not given, aspect ratio 1.00 (portrait)"},
+        {4, 0, 255, "screen size not given, aspect ratio 0.28 (portrait)"},
+        {3, 79, 0, "screen size not given"},
+        {3, 0, 79, "screen size not given"},
+        {3, 0, 0, "screen size not given"},
+    };
+    for (const Case &c : cases) {
+        Bytes block = sample_file("quill-24d.txt");
+        block[19] = c.revision;
+        block[21] = c.width;
+        block[22] = c.height;
+        block = with_checksum(block);
+        const std::string label = "EDID 1." + std::to_string(c.revision) + ", " + std::to_string(c.width) +
+                                  " x " + std::to_string(c.height);
+        const auto [ours, reference] = both_facts(block, {"-q", "-d"});
+        EXPECT_EQ(ours.at("size"), reference.at("size")) << label;
+        EXPECT_NE(run({"-q", "-d"}).out.find("\n  " + std::string(c.line) + "\n"), std::string::npos)
+            << label;
+    }
+}
+
 // The fixture's blocks fill their descriptors with a counting pattern: the
 // first is an interlaced timing with 234-line borders, which edid-decode
 // leaves out of the frame, so its refresh is not compared.

@@ -49,6 +49,10 @@ void read_base_line(const std::string &line, Facts *facts)
         (*facts)["serial text"] = m[1];
     else if (has("Maximum image size: (\\d+ cm x \\d+ cm)"))
         (*facts)["size"] = m[1];
+    else if (has("Aspect ratio: (\\d+\\.\\d\\d \\((landscape|portrait)\\))"))
+        (*facts)["size"] = "aspect ratio " + m[1].str();
+    else if (has("Image size is variable"))
+        (*facts)["size"] = "not given";
     else if (has("DTD 1: +(\\d+x\\d+)(i?) +([0-9.]+) Hz.* ([0-9.]+) MHz"))
         (*facts)["timing"] = m[1].str() + (m[2] == "i" ? " interlaced" : "") + " at " +
                              std::to_string(std::lround(std::stod(m[3]))) + " Hz, " +
@@ -133,6 +137,10 @@ void read_our_line(const std::string &line, bool extension, Facts *facts)
         (*facts)["serial text"] = m[1];
     else if (has("  screen size (\\d+ cm x \\d+ cm)"))
         (*facts)["size"] = m[1];
+    else if (has("  screen size not given, (aspect ratio .*)"))
+        (*facts)["size"] = m[1];
+    else if (has("  screen size not given"))
+        (*facts)["size"] = "not given";
     else if (has("  preferred timing (.*)"))
         (*facts)["timing"] = m[1];
     else if (has("  extension blocks (\\d+).*"))

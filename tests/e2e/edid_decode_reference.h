@@ -1,7 +1,8 @@
 // The facts of a block as edid-decode prints them and as ddcedid's -d
 // decode prints them, in one form, so that the two can be compared field by
 // field: "version" 1.4, "manufacturer" ZQX, "product" 6419, "serial" 66051,
-// "made" "week 14 of 2023", "name", "serial text", "size" "38 cm x 30 cm",
+// "made" "week 14 of 2023", "name", "serial text", "size" "38 cm x 30 cm"
+// (or "aspect ratio 1.78 (landscape)", or "not given"),
 // "timing" "1280x1024 at 60 Hz, 108.00 MHz", "extensions" 1, "checksum"
 // "ok" or "should be BEh", and for the extension block "block 1" "CTA-861
 // revision 3".

@@ -167,9 +167,11 @@ TEST_F(Modes, AWriteFailingPartWayLeavesTheBytesBeforeIt)
         display["fail_call"] = call;
         const ProgramResult r = run({"-q", "-f", name});
         const int offset = (call - first_call_of_byte(0)) / 119;
-        EXPECT_EQ(r.out, message + "\nEDID write failed\n" + std::to_string(offset) +
-                             " of 128 bytes were written: the display now holds part of the file\n")
-            << call;
+        const std::string written =
+            offset == 0 ? "no byte was written: the display holds what it held before\n"
+                        : std::to_string(offset) +
+                              " of 128 bytes were written: the display now holds part of the file\n";
+        EXPECT_EQ(r.out, message + "\nEDID write failed\n" + written) << call;
         EXPECT_EQ(r.status, 1);
         Bytes expected = device;
         for (int i = 0; i < offset; ++i)
@@ -183,7 +185,9 @@ TEST_F(Modes, AReadBackThatFailsIsReported)
     const std::string name = write_file("new.txt", hex_text(sample_edid(6)));
     display["fail_call"] = first_call_of_byte(128); // first call of the read-back
     const ProgramResult r = run({"-q", "-f", name});
-    EXPECT_EQ(r.out, "failure attempting to set SDA hi on start bit\n" + read_failed);
+    EXPECT_EQ(r.out, "failure attempting to set SDA hi on start bit\n" + read_failed +
+                         "the block was written but could not be read back: ddcedid -c new.txt "
+                         "checks it\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(eeprom(0), sample_edid(6));
 }

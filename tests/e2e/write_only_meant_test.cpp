@@ -175,7 +175,9 @@ TEST_F(WriteOnlyMeant, APatchIsReadBack)
         output(0)["eeprom"] = hex_text(broken);
         display["fail_call"] = call;
         r = run({"-q", "-p"});
-        EXPECT_EQ(r.out, message + read_failed) << call;
+        EXPECT_EQ(r.out, message + read_failed +
+                             "the header was written but could not be read back: ddcedid -d checks it\n")
+            << call;
         EXPECT_EQ(r.status, 1) << call;
         EXPECT_EQ(eeprom(0), device) << "the header went in before the read-back";
     }

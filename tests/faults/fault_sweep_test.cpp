@@ -47,6 +47,10 @@ std::string display_json(const Bytes &eeprom, std::uint64_t fail_call, const std
 
 using Eeprom = std::vector<std::uint8_t>;
 
+// The serial control calls of one block's read: a priming transaction and
+// the block transaction.
+constexpr std::uint64_t block_calls = 5922;
+
 // Sets byte 127 of the block that begins at `first` so that its 128 bytes
 // add up to 0 modulo 256.
 void fix_checksum(Eeprom &bytes, std::size_t first)
@@ -150,12 +154,13 @@ protected:
         update = differing_setup();
         patch = patch_setup(update.old_block);
         dir = make_scratch_dir("faults");
-        std::ofstream(dir + "/good.txt") << hex_text(update.file_block) << "\n";
+        update.file_name = dir + "/good.txt";
+        std::ofstream(update.file_name) << hex_text(update.file_block) << "\n";
     }
 
     static void TearDownTestSuite() { fs::remove_all(dir); }
 
-    static std::vector<std::string> update_args() { return {"ddcedid-sim", "-f", dir + "/good.txt"}; }
+    static std::vector<std::string> update_args() { return {"ddcedid-sim", "-f", update.file_name}; }
     static std::vector<std::string> patch_args() { return {"ddcedid-sim", "-p"}; }
 
     // A run without failures, logged; its calls must be the model's.
@@ -289,9 +294,26 @@ TEST_F(FailingCall, AReadNeverWritesTheEeprom)
     });
 }
 
+// The last line an -e update of two blocks must print when call k fails:
+// in the write, how many of the 256 bytes had gone in; in the read-back,
+// that both blocks were written unverified; "" elsewhere.
+std::string extension_failure_tail(std::uint64_t k, const std::string &file_name)
+{
+    constexpr std::uint64_t write_begins = 5 + 2 * block_calls + 1;
+    constexpr std::uint64_t read_back_begins = write_begins + 256 * 119;
+    constexpr std::uint64_t close_begins = read_back_begins + 2 * block_calls;
+    if (k >= write_begins && k < read_back_begins)
+        return written_bytes_line(static_cast<int>((k - write_begins) / 119), 256);
+    if (k >= read_back_begins && k < close_begins)
+        return std::string(read_failed_message) + unverified_write_line(2, "-e -c " + file_name);
+    return "";
+}
+
 // An update of a base block and its extension (-e): whichever call fails,
 // every offset holds its old byte or the file's, the run fails unless the
 // failed call is one of the close, and a success leaves the file's 256 bytes.
+// A failed write says how many bytes went in, a failed read-back that the
+// blocks were written.
 TEST_F(FailingCall, AnExtensionUpdateWritesOnlyTheFilesBytes)
 {
     const ExtensionSetup setup = extension_setup();
@@ -321,6 +343,9 @@ TEST_F(FailingCall, AnExtensionUpdateWritesOnlyTheFilesBytes)
             return "exit status " + std::to_string(r.status) + " after a failed call";
         if (r.status == 0 && *r.eeprom != setup.file)
             return std::string("status 0 with the update not whole");
+        const std::string tail = extension_failure_tail(k, dir + "/both.txt");
+        if (!ends_with(r.out, tail))
+            return "the output ends \"" + lines_of(r.out).back() + "\", not \"" + tail + "\"";
         return std::string();
     });
 }
@@ -360,8 +385,6 @@ void sweep_backups(const std::string &folder, const Eeprom &eeprom, const std::v
         ADD_FAILURE() << "call " << faults[i].position << ": " << faults[i].what;
     EXPECT_TRUE(faults.empty()) << faults.size() << " positions broke a rule";
 }
-
-constexpr std::uint64_t block_calls = 5922;
 
 // A backup (-s) is kept only from a whole read: whichever call fails, the
 // file is there only when the read had ended, and then holds the dump line.

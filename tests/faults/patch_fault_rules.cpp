@@ -45,6 +45,8 @@ std::string judge_step_ended(const PatchSetup &s, const ModelCall &failed, const
     if (failed.step >= RunStep::write)
         expected += device_dump(s.old_block);
     expected += failed.message + summary_of(failed.step);
+    if (failed.step == RunStep::read_back)
+        expected += unverified_patch_line;
     if (r.status != 1)
         return "exit status " + std::to_string(r.status) + " after a checked call failed";
     if (r.out != expected)

@@ -15,8 +15,12 @@ std::string failure_output(const UpdateSetup &s, const ModelCall &failed)
     if (failed.step >= RunStep::write)
         out += device_dump(s.old_block) + file_dump(s.file_block);
     out += failed.message + step_summary(failed.step);
+    // The bytes before the failing one went in; after the last one the
+    // whole block did, unverified.
     if (failed.step == RunStep::write)
-        out += partial_write_line(failed.offset, 128);
+        out += written_bytes_line(failed.offset, 128);
+    if (failed.step == RunStep::read_back)
+        out += unverified_write_line(1, "-c " + s.file_name);
     return out;
 }
 
@@ -40,7 +44,7 @@ bool ends_with_write_failure(const std::string &out)
         return false;
     const std::string rest = out.substr(at + summary.size());
     for (int n = 0; n <= 128; ++n) {
-        if (rest == partial_write_line(n, 128))
+        if (rest == written_bytes_line(n, 128))
             return true;
     }
     return false;
@@ -80,13 +84,15 @@ std::string judge_step_ended(const UpdateSetup &s, const ModelCall &failed, cons
 bool ended_in(const UpdateSetup &s, const std::string &out, RunStep *step)
 {
     const std::string read_summary = step_summary(RunStep::first_read);
+    const bool file_shown = out.find(file_dump(s.file_block)) != std::string::npos;
     if (ends_with(out, step_summary(RunStep::open)))
         *step = RunStep::open;
     else if (ends_with_write_failure(out))
         *step = RunStep::write;
-    else if (ends_with(out, read_summary))
-        *step = out.find(file_dump(s.file_block)) != std::string::npos ? RunStep::read_back
-                                                                      : RunStep::first_read;
+    else if (file_shown && ends_with(out, read_summary + unverified_write_line(1, "-c " + s.file_name)))
+        *step = RunStep::read_back;
+    else if (!file_shown && ends_with(out, read_summary))
+        *step = RunStep::first_read;
     else
         return false;
     return true;

@@ -11,6 +11,7 @@
 struct UpdateSetup {
     EdidBytes old_block;   // the EEPROM before the run
     EdidBytes file_block;  // what the EDID text file holds
+    std::string file_name; // the file as -f names it
 };
 
 // Returns what is wrong with the run whose call `failed` failed; empty when

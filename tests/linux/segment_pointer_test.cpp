@@ -3,6 +3,7 @@
 // the same shape made here from the bus elements), through the service, the
 // bus decoder and the transport, down to the plain I2C transfers of a fake
 // kernel.
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -255,6 +256,24 @@ TEST_P(SegmentRead, AFailedFetchFailsItsByteAndIsReported)
     EXPECT_EQ(read_and_stop(block, block_bytes), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "SDA read error\n");
     EXPECT_EQ(kernel.transfers.back(), failing) << "nothing after the failed fetch";
+    EXPECT_EQ(err.str(), "/dev/i2c-3: Input/output error\n");
+}
+
+// The first fetch of a segment's block: with the fast bus it is made when
+// A1h is sent, its transfer answering for the address, and when it fails A1h
+// is not acknowledged; paced, it is the priming transaction's byte, and its
+// bit fails. Either way the read fails, never taking a byte left from before.
+TEST_P(SegmentRead, AFailedFirstFetchFailsTheRead)
+{
+    const std::string failing = fetch(1, 0x00, 1);
+    kernel.fail_with = [=](const std::string &t) { return t == failing ? EIO : 0; };
+    open();
+    EdidBlock block{};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(edid_read_block(&block, 2), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), fast() ? "" : "SDA read error\n");
+    EXPECT_EQ(kernel.transfers.back(), failing) << "nothing after the failed fetch";
+    EXPECT_EQ(std::count(kernel.transfers.begin(), kernel.transfers.end(), failing), 1);
     EXPECT_EQ(err.str(), "/dev/i2c-3: Input/output error\n");
 }
 
