@@ -25,7 +25,7 @@ execute_process(COMMAND ${DDCEDID_DOS_CXX} -print-resource-dir
 # No host headers or libraries: the runtime's headers come first, then the
 # compiler's own (stdint.h, limits.h, stddef.h, stdarg.h).
 set(CMAKE_CXX_FLAGS_INIT
-    "-m16 -march=i386 -Os -ffreestanding -fno-builtin -fno-exceptions -fno-rtti -fno-pic \
+    "-m16 -march=i386 -Oz -ffreestanding -fno-builtin -fno-exceptions -fno-rtti -fno-pic \
 -fno-asynchronous-unwind-tables -fno-threadsafe-statics -ffunction-sections -fdata-sections \
 -nostdinc -nostdinc++ -isystem ${ddcedid_dos_resource_dir}/include")
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)
