@@ -51,6 +51,28 @@ const std::vector<RefusedCommandLine> &refused_command_lines()
         {{"--bus", "1048576"}, "option --bus needs the decimal number of an I2C bus: 1048576\n"},
         {{"--bus", "-1"}, "option --bus needs a value\n"},
         {{"--bus", "3", "--bus", "4"}, "option --bus given twice\n"},
+        // An empty word shows as one: a quoted "" after the file name.
+        {{"-f", "GOOD.TXT", ""}, "unexpected word ''\n"},
+        {{"-c", "GOOD.TXT", "-m", ""}, "option -m needs a decimal number: ''\n"},
+        {{"-h"}, "unknown option -h\nthe help option is --help\n"},
+        {{"-HELP", "-c", "GOOD.TXT"}, "unknown option -HELP\nthe help option is --help\n"},
+        // Every option but --set is given once, flags as much as values.
+        {{"-p", "-p"}, "option -p given twice\n"},
+        {{"-q", "-c", "GOOD.TXT", "-q"}, "option -q given twice\n"},
+        {{"-e", "-f", "GOOD.TXT", "-e"}, "option -e given twice\n"},
+        {{"--force", "-f", "GOOD.TXT", "--force"}, "option --force given twice\n"},
+        {{"--fast", "-p", "--fast"}, "option --fast given twice\n"},
+        {{"-d", "-d", "-s", "BACKUP.TXT"}, "option -d given twice\n"},
+        {{"-l", "-l"}, "option -l given twice\n"},
+        {{"--edit", "GOOD.TXT", "BACKUP.TXT", "-d", "-d"}, "option -d given twice\n"},
+        // Beside --edit, which touches no display and takes any file as it
+        // is, the options for a display and its writes would be ignored.
+        {{"--edit", "GOOD.TXT", "BACKUP.TXT", "-m", "1"}, "option -m means nothing beside --edit\n"},
+        {{"-q", "--bus", "3", "--edit", "GOOD.TXT", "BACKUP.TXT"}, "option --bus means nothing beside --edit\n"},
+        {{"--edit", "GOOD.TXT", "BACKUP.TXT", "-e", "--fast"}, "option -e means nothing beside --edit\n"},
+        {{"--fast", "--edit", "GOOD.TXT", "BACKUP.TXT"}, "option --fast means nothing beside --edit\n"},
+        {{"--edit", "OTHER.TXT", "BACKUP.TXT", "--set", "serial=1", "--force"},
+         "option --force means nothing beside --edit\n"},
     };
     return table;
 }
