@@ -208,6 +208,39 @@ TEST_F(Edit, ExtensionsZeroDropsTheExtensionBlock)
     EXPECT_EQ(read_back("BASE.BIN").at("extensions"), "0");
 }
 
+// The message counts the blocks dropped; one keeps the singular.
+TEST_F(Edit, ExtensionsZeroCountsTheBlocksItDrops)
+{
+    const std::pair<int, std::string> cases[] = {
+        {1, "the extension block was dropped"},
+        {2, "2 extension blocks were dropped"},
+        {3, "3 extension blocks were dropped"},
+    };
+    for (const auto &[count, dropped] : cases) {
+        Bytes all = quill;
+        all[126] = count;
+        all = with_checksum(all);
+        const int sum = all[127];
+        for (int k = 0; k < count; ++k) {
+            const Bytes extension = sample_extension(k);
+            all.insert(all.end(), extension.begin(), extension.end());
+        }
+        const std::string in = "ALL" + std::to_string(count) + ".BIN";
+        const std::string out = "BASE" + std::to_string(count) + ".TXT";
+        write_file(in, binary_text(all));
+        const ProgramResult r = edit({"--edit", in, out, "--set", "extensions=0"});
+        EXPECT_EQ(r.out, "7Eh: was 0" + std::to_string(count) + "h, now 00h, extension block count\n"
+                         "7Fh: was " + hex_text(Bytes{sum}).substr(0, 2) + "h, now " +
+                             hex_text(Bytes{(sum + count) & 0xFF}).substr(0, 2) +
+                             "h, checksum\n" + dropped + ": " + out + " holds the base block alone\n" +
+                             out + " block 0: good\n");
+        EXPECT_EQ(r.status, 0);
+        Bytes base(all.begin(), all.begin() + 128);
+        base[126] = 0;
+        EXPECT_EQ(file_bytes(out), with_checksum(base));
+    }
+}
+
 // A descriptor text goes into its own descriptor, else into an unused one
 // (tag 10h); a block with neither refuses it.
 TEST_F(Edit, ADescriptorTextTakesAnUnusedDescriptor)
