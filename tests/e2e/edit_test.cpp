@@ -104,6 +104,7 @@ TEST_F(Edit, EachFieldTakesItsValueAndOutReadsBack)
         {{"name=Quill 19A Lft"}, "name", "Quill 19A Lft"},
         {{"name=Left"}, "name", "Left"},
         {{"name= ~!"}, "name", " ~!"},
+        {{"name=A=B"}, "name", "A=B"},
         {{"vendor=ABC"}, "manufacturer", "ABC"},
         {{"vendor=ZZZ"}, "manufacturer", "ZZZ"},
         {{"product=0"}, "product", "0"},
@@ -269,6 +270,22 @@ TEST_F(Edit, BadValuesAreRefusedBeforeAnythingIsWritten)
         {{"serial=0x10"}, "serial=0x10 - serial takes a decimal number from 0 to 4294967295"},
         {{"serial="}, "serial= - serial takes a decimal number from 0 to 4294967295"},
         {{"serial"}, "serial - serial takes a decimal number from 0 to 4294967295"},
+        // A field with no '=' and value, or a value and no field.
+        {{"name"}, "name - " + text_rule("name")},
+        {{"serial-text"}, "serial-text - " + text_rule("serial-text")},
+        {{"vendor"}, "vendor - vendor takes three letters A to Z"},
+        {{"product"}, "product - product takes a decimal number from 0 to 65535"},
+        {{"week"}, "week - " + week_rule},
+        {{"year"}, "year - " + year_rule},
+        {{"extensions"}, "extensions - extensions takes 0 only (the extension blocks are dropped)"},
+        {{"extensions="}, "extensions= - extensions takes 0 only (the extension blocks are dropped)"},
+        {{"header="}, "header= - header takes no value"},
+        {{"=x"}, "=x - unknown field: the fields are header, serial, serial-text, name, "
+                 "vendor, product, week, year and extensions"},
+        {{"="}, "= - unknown field: the fields are header, serial, serial-text, name, "
+                "vendor, product, week, year and extensions"},
+        {{"name =x"}, "name =x - unknown field: the fields are header, serial, serial-text, name, "
+                      "vendor, product, week, year and extensions"},
         {{"product=65536"}, "product=65536 - product takes a decimal number from 0 to 65535"},
         {{"name=ABCDEFGHIJKLMN"}, "name=ABCDEFGHIJKLMN - " + text_rule("name")},
         {{"name="}, "name= - " + text_rule("name")},

@@ -43,6 +43,7 @@ const std::vector<RefusedCommandLine> &refused_command_lines()
          "option --edit makes a file and touches no display: give it without -f, -c, -p, -s and -l\n"},
         {{"--set", "serial=1", "-c", "GOOD.TXT"}, "option --set changes the file that --edit makes: give --edit IN OUT too\n"},
         {{"--edit", "GOOD.TXT", "NEW.TXT", "--set"}, "option --set needs a value\n"},
+        {{"--edit", "GOOD.TXT", "BACKUP.TXT", "--set", ""}, "option --set needs a value\n"},
         {{"-D", "-c", "GOOD.TXT"}, "unknown option -D\noptions are lower case: -d\n"},
         // --bus names the bus in place of -m, by a bus number.
         {{"-m", "1", "--bus", "3"}, "options -m and --bus are mutually exclusive: --bus names the bus in place of -m\n"},
