@@ -227,22 +227,19 @@ void print_hint(const char *word)
     }
     const char option[3] = {word[0], word[0] != '\0' ? word[1] : '\0', '\0'};
     if (length > 2 && value_option_index(option) >= 0) {
-        char value[shown_word_capacity];
-        std::printf("write the value as a word of its own: %s %s\n", option,
-                    shown_word(word + 2, value));
+        char value[printable_text_capacity];
+        const char *quote = word_quote(word + 2);
+        std::printf("write the value as a word of its own: %s %s%s%s\n", option, quote,
+                    printable_text(word + 2, value), quote);
     }
 }
 
 } // namespace
 
-const char *shown_word(const char *word, char (&out)[shown_word_capacity])
+const char *word_quote(const char *word)
 {
-    char text[printable_text_capacity];
-    printable_text(word, text);
-    const std::size_t length = std::strlen(text);
-    const bool quoted = length == 0 || text[0] == ' ' || text[length - 1] == ' ';
-    std::snprintf(out, sizeof out, quoted ? "'%s'" : "%s", text);
-    return out;
+    const std::size_t length = std::strlen(word);
+    return length == 0 || word[0] == ' ' || word[length - 1] == ' ' ? "'" : "";
 }
 
 CommandLineStatus parse_command_line(int argc, char **argv, RunOptions *options,
@@ -308,7 +305,8 @@ ParsedCommandLine read_command_line(int argc, char **argv)
 
 void print_command_line_problem(CommandLineStatus status, const char *problem)
 {
-    char shown[shown_word_capacity];
+    char shown[printable_text_capacity];
+    const char *quote = problem != nullptr ? word_quote(problem) : "";
     switch (status) {
     case command_line_ok:
         break;
@@ -320,14 +318,14 @@ void print_command_line_problem(CommandLineStatus status, const char *problem)
         break;
     case command_line_unknown_word:
         if (problem[0] == '-') {
-            std::printf("unknown option %s\n", shown_word(problem, shown));
+            std::printf("unknown option %s%s%s\n", quote, printable_text(problem, shown), quote);
             print_hint(problem);
         } else {
-            std::printf("unexpected word %s\n", shown_word(problem, shown));
+            std::printf("unexpected word %s%s%s\n", quote, printable_text(problem, shown), quote);
         }
         break;
     case command_line_bad_number:
-        std::printf("option -m needs a decimal number: %s\n", shown_word(problem, shown));
+        std::printf("option -m needs a decimal number: %s%s%s\n", quote, printable_text(problem, shown), quote);
         break;
     case command_line_given_twice:
         std::printf("option %s given twice\n", problem);
@@ -346,7 +344,8 @@ void print_command_line_problem(CommandLineStatus status, const char *problem)
         std::printf("option --set changes the file that --edit makes: give --edit IN OUT too\n");
         break;
     case command_line_bad_bus:
-        std::printf("option --bus needs the decimal number of an I2C bus: %s\n", shown_word(problem, shown));
+        std::printf("option --bus needs the decimal number of an I2C bus: %s%s%s\n", quote,
+                    printable_text(problem, shown), quote);
         break;
     case command_line_edit_needless:
         std::printf("option %s means nothing beside --edit\n", problem);

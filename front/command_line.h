@@ -3,7 +3,6 @@
 // the display is touched.
 #pragma once
 
-#include "printable_text.h"
 #include "run_options.h"
 
 // What is wrong with a command line, in the order the refusals are checked:
@@ -49,16 +48,14 @@ CommandLineStatus parse_command_line(int argc, char **argv, RunOptions *options,
 
 // Prints what is wrong, after the usage text: one line, and for an unknown
 // option that is a known one in upper case, -h or -help, or a value option
-// glued to its value one hint line. Words are shown as shown_word shows them.
+// glued to its value one hint line. Words are shown by printable_text,
+// inside the quotes of word_quote.
 void print_command_line_problem(CommandLineStatus status, const char *problem);
 
-// Room for a word as shown_word shows it.
-constexpr std::size_t shown_word_capacity = printable_text_capacity + 2;
-
-// A word inside a message: escaped as printable_text does, and in single
-// quotes when it is empty or begins or ends with a blank, which would
-// otherwise not show ('', ' x'). Returns out.
-const char *shown_word(const char *word, char (&out)[shown_word_capacity]);
+// The quote that goes on either side of a word shown in a message: "'" when
+// the word is empty or begins or ends with a blank, which would otherwise not
+// show ('', ' x'), else "". The word itself is shown by printable_text.
+const char *word_quote(const char *word);
 
 // The decimal value of -m: an optional sign and one or more digits, nothing
 // else, clamped to 32 bits. Returns 0, or 1 when the text is not such a number

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "edid_commands.h"
 #include "command_line.h"
+#include "edid_commands.h"
 #include "edid_summary.h"
 #include "printable_text.h"
 
@@ -43,8 +43,9 @@ const FieldRule rules[] = {
 
 int refuse(const char *word, const char *why)
 {
-    char shown[shown_word_capacity];
-    std::printf("Error in --set %s - %s\n", shown_word(word, shown), why);
+    char shown[printable_text_capacity];
+    const char *quote = word_quote(word);
+    std::printf("Error in --set %s%s%s - %s\n", quote, printable_text(word, shown), quote, why);
     return 1;
 }
 
