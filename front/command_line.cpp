@@ -89,6 +89,19 @@ bool is_known_option(const char *word)
     return flag_field(word) != nullptr || value_option_index(word) >= 0;
 }
 
+// The options that choose or pace a display, or how a file is written to
+// it: an edit touches no display and takes any file as it is.
+const char *const display_options[] = {"-m", "-e", "--force", "--fast", "--bus"};
+
+bool is_display_option(const char *word)
+{
+    for (const char *option : display_options) {
+        if (is(word, option))
+            return true;
+    }
+    return false;
+}
+
 // The first problem of each kind, in the order of the line.
 struct Problems {
     const char *missing = nullptr;
@@ -96,6 +109,7 @@ struct Problems {
     const char *bad_number = nullptr;
     const char *bad_bus = nullptr;
     const char *twice = nullptr;
+    const char *display_option = nullptr; // the first of display_options
     bool too_many_sets = false;
     bool seen[value_option_count] = {};
 };
@@ -176,6 +190,10 @@ CommandLineStatus first_problem(const Problems &problems, const RunOptions *opti
     if (edit && (options->update || options->compare || options->patch ||
                  options->save_name != nullptr || options->list))
         return command_line_edit_conflict;
+    if (edit && problems.display_option != nullptr) {
+        *problem = problems.display_option;
+        return command_line_edit_needless;
+    }
     if (!edit && options->set_count > 0)
         return command_line_set_without_edit;
     if (problems.seen[0] && problems.seen[bus_option])
@@ -183,7 +201,14 @@ CommandLineStatus first_problem(const Problems &problems, const RunOptions *opti
     return command_line_ok;
 }
 
-// A known option written in upper case, or a value option glued to its value.
+// The help asked for as other programs take it: -h, -help, in either case.
+bool asks_for_help(const char *lower)
+{
+    return is(lower, "-h") || is(lower, "-help");
+}
+
+// A known option written in upper case, the help asked for by another name,
+// or a value option glued to its value.
 void print_hint(const char *word)
 {
     char lower[64];
@@ -195,16 +220,27 @@ void print_hint(const char *word)
             std::printf("options are lower case: %s\n", lower);
             return;
         }
+        if (asks_for_help(lower)) {
+            std::printf("the help option is --help\n");
+            return;
+        }
     }
     const char option[3] = {word[0], word[0] != '\0' ? word[1] : '\0', '\0'};
     if (length > 2 && value_option_index(option) >= 0) {
         char value[printable_text_capacity];
-        std::printf("write the value as a word of its own: %s %s\n", option,
-                    printable_text(word + 2, value));
+        const char *quote = word_quote(word + 2);
+        std::printf("write the value as a word of its own: %s %s%s%s\n", option, quote,
+                    printable_text(word + 2, value), quote);
     }
 }
 
 } // namespace
+
+const char *word_quote(const char *word)
+{
+    const std::size_t length = std::strlen(word);
+    return length == 0 || word[0] == ' ' || word[length - 1] == ' ' ? "'" : "";
+}
 
 CommandLineStatus parse_command_line(int argc, char **argv, RunOptions *options,
                                      const char **problem)
@@ -212,7 +248,12 @@ CommandLineStatus parse_command_line(int argc, char **argv, RunOptions *options,
     Problems problems;
     for (int i = 1; i < argc; ++i) {
         const char *word = argv[i];
+        if (is_display_option(word))
+            note(&problems.display_option, word);
         if (bool RunOptions::*field = flag_field(word)) {
+            // -? and --help are one option.
+            if (options->*field)
+                note(&problems.twice, word);
             options->*field = true;
             continue;
         }
@@ -265,6 +306,7 @@ ParsedCommandLine read_command_line(int argc, char **argv)
 void print_command_line_problem(CommandLineStatus status, const char *problem)
 {
     char shown[printable_text_capacity];
+    const char *quote = problem != nullptr ? word_quote(problem) : "";
     switch (status) {
     case command_line_ok:
         break;
@@ -276,14 +318,14 @@ void print_command_line_problem(CommandLineStatus status, const char *problem)
         break;
     case command_line_unknown_word:
         if (problem[0] == '-') {
-            std::printf("unknown option %s\n", printable_text(problem, shown));
+            std::printf("unknown option %s%s%s\n", quote, printable_text(problem, shown), quote);
             print_hint(problem);
         } else {
-            std::printf("unexpected word %s\n", printable_text(problem, shown));
+            std::printf("unexpected word %s%s%s\n", quote, printable_text(problem, shown), quote);
         }
         break;
     case command_line_bad_number:
-        std::printf("option -m needs a decimal number: %s\n", printable_text(problem, shown));
+        std::printf("option -m needs a decimal number: %s%s%s\n", quote, printable_text(problem, shown), quote);
         break;
     case command_line_given_twice:
         std::printf("option %s given twice\n", problem);
@@ -302,7 +344,11 @@ void print_command_line_problem(CommandLineStatus status, const char *problem)
         std::printf("option --set changes the file that --edit makes: give --edit IN OUT too\n");
         break;
     case command_line_bad_bus:
-        std::printf("option --bus needs the decimal number of an I2C bus: %s\n", printable_text(problem, shown));
+        std::printf("option --bus needs the decimal number of an I2C bus: %s%s%s\n", quote,
+                    printable_text(problem, shown), quote);
+        break;
+    case command_line_edit_needless:
+        std::printf("option %s means nothing beside --edit\n", problem);
         break;
     case command_line_bus_and_output:
         std::printf("options -m and --bus are mutually exclusive: --bus names the bus in place of -m\n");

@@ -19,6 +19,7 @@ enum CommandLineStatus {
     command_line_set_without_edit = 8, // --set with no --edit
     command_line_bad_bus = 9,         // "option --bus needs the decimal number ...: %s": the text
     command_line_bus_and_output = 10, // -m and --bus both given
+    command_line_edit_needless = 11,  // "option %s means nothing beside --edit": the option
 };
 
 // The command line as the run takes it: the options, what is wrong with
@@ -38,14 +39,23 @@ ParsedCommandLine read_command_line(int argc, char **argv);
 // options are still filled as far as the words allow (-q, --help, ...).
 // A value of -f, -c, -s, --set or either of --edit's two that is missing,
 // empty or begins with '-' is a missing value: a forgotten name never takes
-// the next option's word.
+// the next option's word. Every option but --set may be given once (-? and
+// --help are one option); beside --edit the options that concern a display
+// or the writing of a file to it (-m, -e, --force, --fast, --bus) are
+// refused, as the edit would ignore them.
 CommandLineStatus parse_command_line(int argc, char **argv, RunOptions *options,
                                      const char **problem);
 
 // Prints what is wrong, after the usage text: one line, and for an unknown
-// option that is a known one in upper case or glued to its value one hint
-// line. Words are shown with control characters escaped.
+// option that is a known one in upper case, -h or -help, or a value option
+// glued to its value one hint line. Words are shown by printable_text,
+// inside the quotes of word_quote.
 void print_command_line_problem(CommandLineStatus status, const char *problem);
+
+// The quote that goes on either side of a word shown in a message: "'" when
+// the word is empty or begins or ends with a blank, which would otherwise not
+// show ('', ' x'), else "". The word itself is shown by printable_text.
+const char *word_quote(const char *word);
 
 // The decimal value of -m: an optional sign and one or more digits, nothing
 // else, clamped to 32 bits. Returns 0, or 1 when the text is not such a number

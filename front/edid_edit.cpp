@@ -53,12 +53,17 @@ void recompute_checksums(EdidBlocks *blocks)
             static_cast<std::int32_t>(edid_checksum_byte(&blocks->block[k]));
 }
 
+// `dropped` is the number of extension blocks IN's byte 126 announced, when
+// the edit dropped them.
 void print_outcome(const RunOptions *options, const EdidBlocks *before, const EdidBlocks *after,
-                   bool dropped)
+                   unsigned dropped)
 {
     const int changed = print_changes(before, after);
-    if (dropped)
+    if (dropped == 1)
         std::printf("the extension block was dropped: %s holds the base block alone\n", options->edit_out);
+    else if (dropped > 1)
+        std::printf("%u extension blocks were dropped: %s holds the base block alone\n", dropped,
+                    options->edit_out);
     if (options->set_count == 0) {
         if (changed == 0)
             std::printf("no byte changed: the checksums held\n");
@@ -94,8 +99,7 @@ int run_edit(const RunOptions *options)
     recompute_checksums(&after);
     if (save_new_edid_file(options->edit_out, &after, "the blocks made") != 0)
         return 1;
-    const bool dropped = drops_extensions(changes, options->set_count) &&
-                         before.block[0].entries[edid_extension_count_index] != 0;
+    const unsigned dropped = drops_extensions(changes, options->set_count) ? edid_extension_count(&before) : 0;
     print_outcome(options, &before, &after, dropped);
     return 0;
 }

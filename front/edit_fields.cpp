@@ -3,11 +3,25 @@
 #include <cstdio>
 #include <cstring>
 
+#include "command_line.h"
 #include "edid_commands.h"
 #include "edid_summary.h"
 #include "printable_text.h"
 
+#ifndef DDCEDID_LATEST_YEAR
+#error "DDCEDID_LATEST_YEAR: the latest year --set year takes"
+#endif
+#define DDCEDID_TEXT(x) #x
+#define DDCEDID_NUMBER_TEXT(x) DDCEDID_TEXT(x)
+
 namespace {
+
+// The first and last year byte 17 can hold are 1990 and 2245; a year after
+// the one the program was built in is refused as a year no display was
+// made in.
+constexpr std::uint32_t first_year = 1990;
+constexpr std::uint32_t latest_year = DDCEDID_LATEST_YEAR;
+static_assert(latest_year > first_year && latest_year <= 2245, "a year byte 17 holds");
 
 struct FieldRule {
     const char *name;
@@ -18,19 +32,20 @@ struct FieldRule {
 const FieldRule rules[] = {
     {"header", edit_header, "no value"},
     {"serial", edit_serial, "a decimal number from 0 to 4294967295"},
-    {"serial-text", edit_serial_text, "1 to 13 printable ASCII characters"},
-    {"name", edit_name, "1 to 13 printable ASCII characters"},
+    {"serial-text", edit_serial_text, "1 to 13 printable ASCII characters, the last not a blank"},
+    {"name", edit_name, "1 to 13 printable ASCII characters, the last not a blank"},
     {"vendor", edit_vendor, "three letters A to Z"},
     {"product", edit_product, "a decimal number from 0 to 65535"},
-    {"week", edit_week, "0 (not given), 1 to 54, or 255 (the year is a model year, EDID 1.4)"},
-    {"year", edit_year, "1990 to 2245"},
+    {"week", edit_week, "0 (not given), 1 to 53, 54 (EDID 1.4), or 255 (the year is a model year, EDID 1.4)"},
+    {"year", edit_year, "1990 to " DDCEDID_NUMBER_TEXT(DDCEDID_LATEST_YEAR)},
     {"extensions", edit_extensions, "0 only (the extension blocks are dropped)"},
 };
 
 int refuse(const char *word, const char *why)
 {
     char shown[printable_text_capacity];
-    std::printf("Error in --set %s - %s\n", printable_text(word, shown), why);
+    const char *quote = word_quote(word);
+    std::printf("Error in --set %s%s%s - %s\n", quote, printable_text(word, shown), quote, why);
     return 1;
 }
 
@@ -52,10 +67,12 @@ bool read_number(const char *text, std::uint32_t limit, std::uint32_t *value)
     return true;
 }
 
+// A blank at the end would read as padding: EDID pads a text with blanks
+// after its line feed.
 bool read_text(const char *text, char (&out)[14])
 {
     const std::size_t length = std::strlen(text);
-    if (length == 0 || length > 13)
+    if (length == 0 || length > 13 || text[length - 1] == ' ')
         return false;
     for (std::size_t i = 0; i < length; ++i) {
         if (text[i] < 0x20 || text[i] > 0x7E)
@@ -90,7 +107,8 @@ bool read_value(EditField field, const char *value, EditChange *change)
         return value != nullptr && read_number(value, 255u, &change->number) &&
                (change->number <= 54 || change->number == 255);
     case edit_year:
-        return value != nullptr && read_number(value, 2245u, &change->number) && change->number >= 1990;
+        return value != nullptr && read_number(value, latest_year, &change->number) &&
+               change->number >= first_year;
     case edit_extensions: return value != nullptr && read_number(value, 0u, &change->number);
     case edit_field_count: break;
     }
@@ -199,9 +217,11 @@ int apply_edit_change(const EditChange *change, EdidBlocks *blocks)
     case edit_week:
         if (n == 255 && !is_edid_1_4(blocks))
             return refuse(change->word, "week 255 (a model year) is EDID 1.4's, and this block is not 1.4");
+        if (n == 54 && !is_edid_1_4(blocks))
+            return refuse(change->word, "week 54 is EDID 1.4's, and this block is not 1.4");
         set_byte(blocks, 16, n);
         return 0;
-    case edit_year: set_byte(blocks, 17, n - 1990); return 0;
+    case edit_year: set_byte(blocks, 17, n - first_year); return 0;
     case edit_extensions:
         set_byte(blocks, edid_extension_count_index, 0);
         blocks->count = 1;

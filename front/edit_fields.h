@@ -31,7 +31,7 @@ struct EditChange {
 int parse_edit_change(const char *word, EditChange *change);
 
 // Makes the change in the blocks (the checksums are left to the caller).
-// Returns 0, or 1 after a line when the block cannot take it: a week of
-// 255 (model year) outside EDID 1.4, a descriptor text with no descriptor
+// Returns 0, or 1 after a line when the block cannot take it: a week of 54
+// or 255 (model year) outside EDID 1.4, a descriptor text with no descriptor
 // of its own and no unused one (tag 10h) in descriptors 2 to 4.
 int apply_edit_change(const EditChange *change, EdidBlocks *blocks);

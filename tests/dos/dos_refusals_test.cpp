@@ -19,8 +19,9 @@ std::vector<DosCase> refusal_cases()
         char name[9];
         std::snprintf(name, sizeof name, "REFUSE%02zu", cases.size());
         std::string line;
+        // An empty word is typed as "".
         for (const std::string &word : refused.args)
-            line += (line.empty() ? "" : " ") + word;
+            line += (line.empty() ? "" : " ") + (word.empty() ? std::string("\"\"") : word);
         cases.push_back({name, good, line, refused.args});
     }
     return cases;

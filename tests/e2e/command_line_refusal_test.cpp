@@ -55,6 +55,12 @@ TEST_F(CommandLineRefusal, ControlCharactersInAnEchoedWordAreEscaped)
         {{"-q", "-f\tx"}, "unknown option -f\\tx\nwrite the value as a word of its own: -f \\tx\n"},
         {{"-q", "-m", "1\r"}, "option -m needs a decimal number: 1\\r\n"},
         {{"-q", "\xc2\x9b" "1m"}, "unexpected word \\u009b1m\n"},
+        // Blanks at either end would not show: the word is quoted.
+        {{"-q", " "}, "unexpected word ' '\n"},
+        {{"-q", "-m", " 1"}, "option -m needs a decimal number: ' 1'\n"},
+        {{"-q", "--bus", "3 "}, "option --bus needs the decimal number of an I2C bus: '3 '\n"},
+        {{"-q", "-f "}, "unknown option '-f '\nwrite the value as a word of its own: -f ' '\n"},
+        {{"-q", "a b"}, "unexpected word a b\n"},
     };
     for (const auto &[args, message] : cases) {
         const ProgramResult r = run(args);

@@ -173,3 +173,28 @@ Facts ddcedid_facts(const std::string &out, const std::string &what)
     }
     return facts;
 }
+
+std::set<std::string> edid_decode_check_findings(const std::string &path)
+{
+    const ProgramResult r = run_program({EDID_DECODE_PATH, {"--check", path}, {}, ""});
+    std::set<std::string> findings;
+    std::istringstream in(r.out + r.err);
+    std::string line;
+    std::string kind;  // "failure" or "warning" inside their lists
+    std::string block; // the block the findings below are about
+    while (std::getline(in, line)) {
+        if (line == "Failures:" || line == "Warnings:") {
+            kind = line == "Failures:" ? "failure" : "warning";
+            block.clear();
+        } else if (line.rfind("EDID conformity: ", 0) == 0) {
+            if (line != "EDID conformity: PASS" && findings.empty())
+                findings.insert(line);
+            kind.clear();
+        } else if (!kind.empty() && line.rfind("  ", 0) == 0) {
+            findings.insert(kind + ": " + block + " " + line.substr(2));
+        } else if (!kind.empty() && !line.empty()) {
+            block = line;
+        }
+    }
+    return findings;
+}

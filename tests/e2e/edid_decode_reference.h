@@ -9,6 +9,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 
 using Facts = std::map<std::string, std::string>;
@@ -20,3 +21,8 @@ Facts edid_decode_facts(const std::string &path);
 // The facts of the decode that follows the verdict line "<what> block 0: ..."
 // in a run's output (and of block 1 after it, when there is one).
 Facts ddcedid_facts(const std::string &out, const std::string &what);
+
+// What edid-decode --check finds wrong with the file, one entry a finding:
+// "failure: Block 0, Base EDID: Display Product Name: One or more trailing
+// spaces." (or "warning: ..."); empty for a conforming EDID.
+std::set<std::string> edid_decode_check_findings(const std::string &path);

@@ -3,6 +3,7 @@
 // by ddcedid-sim itself; a refusal writes nothing.
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -12,6 +13,17 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The rules the refusals name.
+std::string text_rule(const std::string &field)
+{
+    return field + " takes 1 to 13 printable ASCII characters, the last not a blank";
+}
+const std::string week_rule =
+    "week takes 0 (not given), 1 to 53, 54 (EDID 1.4), or 255 (the year is a model year, EDID 1.4)";
+// The year after the one the program was built in is the latest it takes.
+constexpr int latest_year = DDCEDID_LATEST_YEAR;
+const std::string year_rule = "year takes 1990 to " + std::to_string(latest_year);
 
 class Edit : public DisplayRun {
 protected:
@@ -92,6 +104,7 @@ TEST_F(Edit, EachFieldTakesItsValueAndOutReadsBack)
         {{"name=Quill 19A Lft"}, "name", "Quill 19A Lft"},
         {{"name=Left"}, "name", "Left"},
         {{"name= ~!"}, "name", " ~!"},
+        {{"name=A=B"}, "name", "A=B"},
         {{"vendor=ABC"}, "manufacturer", "ABC"},
         {{"vendor=ZZZ"}, "manufacturer", "ZZZ"},
         {{"product=0"}, "product", "0"},
@@ -196,6 +209,39 @@ TEST_F(Edit, ExtensionsZeroDropsTheExtensionBlock)
     EXPECT_EQ(read_back("BASE.BIN").at("extensions"), "0");
 }
 
+// The message counts the blocks dropped; one keeps the singular.
+TEST_F(Edit, ExtensionsZeroCountsTheBlocksItDrops)
+{
+    const std::pair<int, std::string> cases[] = {
+        {1, "the extension block was dropped"},
+        {2, "2 extension blocks were dropped"},
+        {3, "3 extension blocks were dropped"},
+    };
+    for (const auto &[count, dropped] : cases) {
+        Bytes all = quill;
+        all[126] = count;
+        all = with_checksum(all);
+        const int sum = all[127];
+        for (int k = 0; k < count; ++k) {
+            const Bytes extension = sample_extension(k);
+            all.insert(all.end(), extension.begin(), extension.end());
+        }
+        const std::string in = "ALL" + std::to_string(count) + ".BIN";
+        const std::string out = "BASE" + std::to_string(count) + ".TXT";
+        write_file(in, binary_text(all));
+        const ProgramResult r = edit({"--edit", in, out, "--set", "extensions=0"});
+        EXPECT_EQ(r.out, "7Eh: was 0" + std::to_string(count) + "h, now 00h, extension block count\n"
+                         "7Fh: was " + hex_text(Bytes{sum}).substr(0, 2) + "h, now " +
+                             hex_text(Bytes{(sum + count) & 0xFF}).substr(0, 2) +
+                             "h, checksum\n" + dropped + ": " + out + " holds the base block alone\n" +
+                             out + " block 0: good\n");
+        EXPECT_EQ(r.status, 0);
+        Bytes base(all.begin(), all.begin() + 128);
+        base[126] = 0;
+        EXPECT_EQ(file_bytes(out), with_checksum(base));
+    }
+}
+
 // A descriptor text goes into its own descriptor, else into an unused one
 // (tag 10h); a block with neither refuses it.
 TEST_F(Edit, ADescriptorTextTakesAnUnusedDescriptor)
@@ -224,17 +270,33 @@ TEST_F(Edit, BadValuesAreRefusedBeforeAnythingIsWritten)
         {{"serial=0x10"}, "serial=0x10 - serial takes a decimal number from 0 to 4294967295"},
         {{"serial="}, "serial= - serial takes a decimal number from 0 to 4294967295"},
         {{"serial"}, "serial - serial takes a decimal number from 0 to 4294967295"},
+        // A field with no '=' and value, or a value and no field.
+        {{"name"}, "name - " + text_rule("name")},
+        {{"serial-text"}, "serial-text - " + text_rule("serial-text")},
+        {{"vendor"}, "vendor - vendor takes three letters A to Z"},
+        {{"product"}, "product - product takes a decimal number from 0 to 65535"},
+        {{"week"}, "week - " + week_rule},
+        {{"year"}, "year - " + year_rule},
+        {{"extensions"}, "extensions - extensions takes 0 only (the extension blocks are dropped)"},
+        {{"extensions="}, "extensions= - extensions takes 0 only (the extension blocks are dropped)"},
+        {{"header="}, "header= - header takes no value"},
+        {{"=x"}, "=x - unknown field: the fields are header, serial, serial-text, name, "
+                 "vendor, product, week, year and extensions"},
+        {{"="}, "= - unknown field: the fields are header, serial, serial-text, name, "
+                "vendor, product, week, year and extensions"},
+        {{"name =x"}, "name =x - unknown field: the fields are header, serial, serial-text, name, "
+                      "vendor, product, week, year and extensions"},
         {{"product=65536"}, "product=65536 - product takes a decimal number from 0 to 65535"},
-        {{"name=ABCDEFGHIJKLMN"}, "name=ABCDEFGHIJKLMN - name takes 1 to 13 printable ASCII characters"},
-        {{"name="}, "name= - name takes 1 to 13 printable ASCII characters"},
-        {{"name=caf\xc3\xa9"}, "name=caf\xc3\xa9 - name takes 1 to 13 printable ASCII characters"},
-        {{"serial-text=a\tb"}, "serial-text=a\\tb - serial-text takes 1 to 13 printable ASCII characters"},
+        {{"name=ABCDEFGHIJKLMN"}, "name=ABCDEFGHIJKLMN - " + text_rule("name")},
+        {{"name="}, "name= - " + text_rule("name")},
+        {{"name=caf\xc3\xa9"}, "name=caf\xc3\xa9 - " + text_rule("name")},
+        {{"serial-text=a\tb"}, "serial-text=a\\tb - " + text_rule("serial-text")},
         {{"vendor=abc"}, "vendor=abc - vendor takes three letters A to Z"},
         {{"vendor=AB"}, "vendor=AB - vendor takes three letters A to Z"},
         {{"vendor=AB1"}, "vendor=AB1 - vendor takes three letters A to Z"},
-        {{"week=55"}, "week=55 - week takes 0 (not given), 1 to 54, or 255 (the year is a model year, EDID 1.4)"},
-        {{"year=1989"}, "year=1989 - year takes 1990 to 2245"},
-        {{"year=2246"}, "year=2246 - year takes 1990 to 2245"},
+        {{"week=55"}, "week=55 - " + week_rule},
+        {{"year=1989"}, "year=1989 - " + year_rule},
+        {{"year=2246"}, "year=2246 - " + year_rule},
         {{"extensions=1"}, "extensions=1 - extensions takes 0 only (the extension blocks are dropped)"},
         {{"header=1"}, "header=1 - header takes no value"},
         {{"colour=1"}, "colour=1 - unknown field: the fields are header, serial, serial-text, name, "
@@ -242,7 +304,7 @@ TEST_F(Edit, BadValuesAreRefusedBeforeAnythingIsWritten)
         {{"Serial=1"}, "Serial=1 - unknown field: the fields are header, serial, serial-text, name, "
                        "vendor, product, week, year and extensions"},
         {{"serial=1", "serial=2"}, "serial=2 - the field is set twice"},
-        {{"serial=1", "year=1"}, "year=1 - year takes 1990 to 2245"},
+        {{"serial=1", "year=1"}, "year=1 - " + year_rule},
     };
     for (const auto &[sets, message] : cases) {
         std::vector<std::string> args = {"--edit", "QUILL.TXT", "OUT.TXT"};
@@ -255,6 +317,108 @@ TEST_F(Edit, BadValuesAreRefusedBeforeAnythingIsWritten)
         EXPECT_EQ(r.status, 1) << sets.back();
         EXPECT_FALSE(exists("OUT.TXT")) << sets.back();
     }
+}
+
+// Each field at and beyond its limits, on an EDID 1.4 block, an EDID 1.3
+// one and one with an extension block: an edit either makes an OUT that
+// edid-decode --check finds nothing more wrong with than with its IN, or
+// refuses with one line naming the field and what it takes, writing nothing.
+TEST_F(Edit, AtEachLimitOutConformsAsInDidOrTheValueIsRefused)
+{
+    Bytes old = quill;
+    old[19] = 3;    // EDID 1.3
+    old[0x52] = 0;  // its range limits as 1.3 has them (default GTF)
+    write_file("OLD.TXT", hex_text(with_checksum(old)));
+    Bytes both = quill;
+    both[126] = 1;
+    both = with_checksum(both);
+    const Bytes extension = sample_extension();
+    both.insert(both.end(), extension.begin(), extension.end());
+    write_file("BOTH.BIN", binary_text(both));
+
+    const std::string latest = std::to_string(latest_year);
+    const std::string beyond = std::to_string(latest_year + 1);
+    const std::string accepted;
+    struct Case {
+        const char *in;
+        std::vector<std::string> sets;
+        std::string refusal; // empty: OUT is made
+    };
+    const Case cases[] = {
+        {"QUILL.TXT", {"name=A"}, accepted},
+        {"QUILL.TXT", {"name= A"}, accepted},
+        {"QUILL.TXT", {"name=ABCDEFGHIJKLM"}, accepted},
+        {"QUILL.TXT", {"name=ABCDEFGHIJKL "}, "'name=ABCDEFGHIJKL ' - " + text_rule("name")},
+        {"QUILL.TXT", {"name=ABCDEFGHIJKLMN"}, "name=ABCDEFGHIJKLMN - " + text_rule("name")},
+        {"QUILL.TXT", {"name="}, "name= - " + text_rule("name")},
+        {"QUILL.TXT", {"name= "}, "'name= ' - " + text_rule("name")},
+        {"QUILL.TXT", {"name=   "}, "'name=   ' - " + text_rule("name")},
+        {"QUILL.TXT", {"name=A "}, "'name=A ' - " + text_rule("name")},
+        {"QUILL.TXT", {"serial-text=X"}, accepted},
+        {"QUILL.TXT", {"serial-text= X1"}, accepted},
+        {"QUILL.TXT", {"serial-text=0123456789012"}, accepted},
+        {"QUILL.TXT", {"serial-text=01234567890123"}, "serial-text=01234567890123 - " + text_rule("serial-text")},
+        {"QUILL.TXT", {"serial-text="}, "serial-text= - " + text_rule("serial-text")},
+        {"QUILL.TXT", {"serial-text= "}, "'serial-text= ' - " + text_rule("serial-text")},
+        {"QUILL.TXT", {"serial-text=X1 "}, "'serial-text=X1 ' - " + text_rule("serial-text")},
+        {"QUILL.TXT", {"year=1990"}, accepted},
+        {"QUILL.TXT", {"year=" + latest}, accepted},
+        {"QUILL.TXT", {"year=1989"}, "year=1989 - " + year_rule},
+        {"QUILL.TXT", {"year=" + beyond}, "year=" + beyond + " - " + year_rule},
+        {"QUILL.TXT", {"year=2245"}, "year=2245 - " + year_rule},
+        {"QUILL.TXT", {"week=255", "year=" + latest}, accepted},
+        {"QUILL.TXT", {"week=0"}, accepted},
+        {"QUILL.TXT", {"week=1"}, accepted},
+        {"QUILL.TXT", {"week=53"}, accepted},
+        {"QUILL.TXT", {"week=54"}, accepted},
+        {"QUILL.TXT", {"week=255"}, accepted},
+        {"QUILL.TXT", {"week=55"}, "week=55 - " + week_rule},
+        {"QUILL.TXT", {"week=254"}, "week=254 - " + week_rule},
+        {"OLD.TXT", {"week=0"}, accepted},
+        {"OLD.TXT", {"week=53"}, accepted},
+        {"OLD.TXT", {"year=" + latest}, accepted},
+        {"OLD.TXT", {"name=ABCDEFGHIJKLM"}, accepted},
+        {"OLD.TXT", {"week=54"}, "week=54 - week 54 is EDID 1.4's, and this block is not 1.4"},
+        {"OLD.TXT", {"week=255"}, "week=255 - week 255 (a model year) is EDID 1.4's, and this block is not 1.4"},
+        {"QUILL.TXT", {"vendor=AAA"}, accepted},
+        {"QUILL.TXT", {"vendor=ZZZ"}, accepted},
+        {"QUILL.TXT", {"vendor=A@A"}, "vendor=A@A - vendor takes three letters A to Z"},
+        {"QUILL.TXT", {"vendor=AZ["}, "vendor=AZ[ - vendor takes three letters A to Z"},
+        {"QUILL.TXT", {"vendor=AAAA"}, "vendor=AAAA - vendor takes three letters A to Z"},
+        {"QUILL.TXT", {"product=0"}, accepted},
+        {"QUILL.TXT", {"product=65535"}, accepted},
+        {"QUILL.TXT", {"product=65536"}, "product=65536 - product takes a decimal number from 0 to 65535"},
+        {"QUILL.TXT", {"serial=0"}, accepted},
+        {"QUILL.TXT", {"serial=4294967295"}, accepted},
+        {"QUILL.TXT", {"serial=4294967296"}, "serial=4294967296 - serial takes a decimal number from 0 to 4294967295"},
+        {"QUILL.TXT", {"header"}, accepted},
+        {"QUILL.TXT", {"extensions=0"}, accepted},
+        {"BOTH.BIN", {"extensions=0"}, accepted},
+        {"BOTH.BIN", {"serial=1", "name=ABCDEFGHIJKLM", "year=" + latest}, accepted},
+        {"BOTH.BIN", {"extensions=1"}, "extensions=1 - extensions takes 0 only (the extension blocks are dropped)"},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const std::string out = "LIMIT" + std::to_string(n++) + ".TXT";
+        std::vector<std::string> args = {"--edit", c.in, out};
+        for (const std::string &set : c.sets)
+            args.insert(args.end(), {"--set", set});
+        const std::string name = std::string(c.in) + " --set " + c.sets.back();
+        const ProgramResult r = edit(args);
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(r.out, "Error in --set " + c.refusal + "\n") << name;
+            EXPECT_EQ(r.status, 1) << name;
+            EXPECT_FALSE(exists(out)) << name;
+            continue;
+        }
+        EXPECT_EQ(r.status, 0) << name << ": " << r.out;
+        const std::set<std::string> before = edid_decode_check_findings(dir + "/" + c.in);
+        const std::set<std::string> after = edid_decode_check_findings(dir + "/" + out);
+        for (const std::string &finding : after)
+            EXPECT_EQ(before.count(finding), 1u) << name << ": OUT has " << finding;
+    }
+    EXPECT_EQ(edid_decode_check_findings(dir + "/QUILL.TXT"), std::set<std::string>{});
+    EXPECT_EQ(edid_decode_check_findings(dir + "/OLD.TXT"), std::set<std::string>{});
 }
 
 TEST_F(Edit, AWeekOf255IsEdid14s)

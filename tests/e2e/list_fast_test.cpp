@@ -95,7 +95,7 @@ TEST_F(ListFast, TheListIsAllThatRunsWhateverElseIsAsked)
     const std::string other = write_file("other.txt", hex_text(sample_edid(9)));
     const std::vector<std::vector<std::string>> cases = {
         {"-q", "-l"}, {"-l", "-f", other}, {"-c", other, "-l"}, {"-p", "-l"},
-        {"-l", "-m", "1"}, {"-l", "--fast"}, {"-l", "-l"}};
+        {"-l", "-m", "1"}, {"-l", "--fast"}};
     for (const auto &args : cases) {
         const ProgramResult r = run(args);
         EXPECT_EQ(r.out, list) << args[0] << " " << args[1];
@@ -108,6 +108,11 @@ TEST_F(ListFast, TheListIsAllThatRunsWhateverElseIsAsked)
     const ProgramResult r = run({"-l", "-x"});
     EXPECT_EQ(r.out, usage_text() + "unknown option -x\n");
     EXPECT_EQ(r.status, 1);
+    // So does -l given twice, as any option given twice.
+    const ProgramResult twice = run({"-l", "-l"});
+    EXPECT_EQ(twice.out, usage_text() + "option -l given twice\n");
+    EXPECT_EQ(twice.status, 1);
+    EXPECT_TRUE(call_log().empty());
 }
 
 TEST_F(ListFast, ADisplayWithoutOutputsListsNothing)

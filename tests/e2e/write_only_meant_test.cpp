@@ -41,7 +41,11 @@ TEST_F(WriteOnlyMeant, AMonitorNumberMustBePlainlyDecimal)
     };
     for (const std::vector<std::string> &args : refused) {
         const ProgramResult r = fresh_run(args);
-        EXPECT_EQ(r.out, usage_text() + "option -m needs a decimal number: " + args[1] + "\n")
+        // A value that is empty or has a blank at either end is quoted.
+        const std::string &v = args[1];
+        const bool quoted = v.empty() || v.front() == ' ' || v.back() == ' ';
+        EXPECT_EQ(r.out, usage_text() + "option -m needs a decimal number: " +
+                             (quoted ? "'" + v + "'" : v) + "\n")
             << '"' << args[1] << '"';
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(call_count(call_log()), 0) << "no serial control call";

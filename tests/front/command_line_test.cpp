@@ -69,9 +69,10 @@ TEST(CommandLine, AcceptsEveryKnownOptionAndItsValue)
     EXPECT_STREQ(p.options.file_name, "a.txt");
     EXPECT_EQ(p.options.save_name, nullptr);
 
-    p = parse({"-p", "-p", "-l", "-?", "--help", "--version"});
-    EXPECT_EQ(p.status, command_line_ok) << "a flag given twice is still that flag";
-    EXPECT_TRUE(p.options.patch && p.options.list && p.options.help && p.options.version);
+    p = parse({"-p", "-l", "-?", "--version", "-d"});
+    EXPECT_EQ(p.status, command_line_ok);
+    EXPECT_TRUE(p.options.patch && p.options.list && p.options.help && p.options.version &&
+                p.options.decode);
 
     p = parse({"-f", "a-file-name-well-beyond-thirty-one-characters.txt"});
     EXPECT_STREQ(p.options.file_name, "a-file-name-well-beyond-thirty-one-characters.txt");
@@ -111,6 +112,20 @@ TEST(CommandLine, RefusesWhatItDoesNotTakeInItsOrder)
         {{"-f", "a", "-f", "b"}, command_line_given_twice, "-f"},
         {{"-s", "a", "-c", "x", "-s", "b"}, command_line_given_twice, "-s"},
         {{"-f", "a", "-f", "b", "-c", "c"}, command_line_given_twice, "-f"},
+        // Flags as much as values: the first option given again is named.
+        {{"-p", "-p"}, command_line_given_twice, "-p"},
+        {{"-q", "-d", "-q", "-d"}, command_line_given_twice, "-q"},
+        {{"-e", "-c", "x", "-e"}, command_line_given_twice, "-e"},
+        {{"--force", "--force"}, command_line_given_twice, "--force"},
+        {{"--fast", "--fast"}, command_line_given_twice, "--fast"},
+        {{"-l", "-l"}, command_line_given_twice, "-l"},
+        {{"-d", "-d"}, command_line_given_twice, "-d"},
+        {{"--version", "--version"}, command_line_given_twice, "--version"},
+        {{"-?", "--help"}, command_line_given_twice, "--help"},
+        {{"-p", "-p", "-m", "1", "-m", "2"}, command_line_given_twice, "-p"},
+        {{"-m", "1", "-m", "2", "-p", "-p"}, command_line_given_twice, "-m"},
+        {{"-p", "-p", "-x"}, command_line_unknown_word, "-x"},
+        {{"", "-x"}, command_line_unknown_word, ""},
         {{"-f", "a.txt", "-c", "b.txt"}, command_line_modes_conflict, nullptr},
         {{"-c", "a.txt", "-p"}, command_line_modes_conflict, nullptr},
         {{"-p", "-f", "a.txt"}, command_line_modes_conflict, nullptr},

@@ -63,14 +63,25 @@ TEST(EditCommandLine, WhatIsRefused)
         {{"--set", "serial=1"}, command_line_set_without_edit, ""},
         // The modes' own conflict is named first.
         {{"--edit", "A", "B", "-p", "-c", "C"}, command_line_modes_conflict, ""},
+        // What an edit would ignore: the first such option is named, after
+        // the options of a display mode.
+        {{"--edit", "A", "B", "-m", "1"}, command_line_edit_needless, "-m"},
+        {{"--edit", "A", "B", "-m", "0"}, command_line_edit_needless, "-m"},
+        {{"--bus", "2", "--edit", "A", "B", "-m", "1"}, command_line_edit_needless, "--bus"},
+        {{"--edit", "A", "B", "--bus", "2"}, command_line_edit_needless, "--bus"},
+        {{"--fast", "-e", "--edit", "A", "B"}, command_line_edit_needless, "--fast"},
+        {{"--edit", "A", "B", "-e"}, command_line_edit_needless, "-e"},
+        {{"--edit", "A", "B", "--set", "serial=1", "--force"}, command_line_edit_needless, "--force"},
+        {{"--edit", "A", "B", "-e", "-p"}, command_line_edit_conflict, ""},
+        {{"--edit", "A", "B", "-e", "-e"}, command_line_given_twice, "-e"},
     };
     for (const auto &c : cases) {
         const Edit e = parse(c.args);
         EXPECT_EQ(e.status, c.status) << c.args.size();
         EXPECT_EQ(e.problem, c.problem) << c.args.size();
     }
-    // -m keeps its own meaning beside an edit, which never uses it.
-    EXPECT_EQ(parse({"--edit", "A", "B", "-m", "1"}).status, command_line_ok);
+    // -q and -d keep their meaning beside an edit.
+    EXPECT_EQ(parse({"-q", "-d", "--edit", "A", "B"}).status, command_line_ok);
 }
 
 TEST(EditCommandLine, SixteenSetsAtMost)

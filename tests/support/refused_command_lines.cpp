@@ -43,6 +43,7 @@ const std::vector<RefusedCommandLine> &refused_command_lines()
          "option --edit makes a file and touches no display: give it without -f, -c, -p, -s and -l\n"},
         {{"--set", "serial=1", "-c", "GOOD.TXT"}, "option --set changes the file that --edit makes: give --edit IN OUT too\n"},
         {{"--edit", "GOOD.TXT", "NEW.TXT", "--set"}, "option --set needs a value\n"},
+        {{"--edit", "GOOD.TXT", "BACKUP.TXT", "--set", ""}, "option --set needs a value\n"},
         {{"-D", "-c", "GOOD.TXT"}, "unknown option -D\noptions are lower case: -d\n"},
         // --bus names the bus in place of -m, by a bus number.
         {{"-m", "1", "--bus", "3"}, "options -m and --bus are mutually exclusive: --bus names the bus in place of -m\n"},
@@ -51,6 +52,28 @@ const std::vector<RefusedCommandLine> &refused_command_lines()
         {{"--bus", "1048576"}, "option --bus needs the decimal number of an I2C bus: 1048576\n"},
         {{"--bus", "-1"}, "option --bus needs a value\n"},
         {{"--bus", "3", "--bus", "4"}, "option --bus given twice\n"},
+        // An empty word shows as one: a quoted "" after the file name.
+        {{"-f", "GOOD.TXT", ""}, "unexpected word ''\n"},
+        {{"-c", "GOOD.TXT", "-m", ""}, "option -m needs a decimal number: ''\n"},
+        {{"-h"}, "unknown option -h\nthe help option is --help\n"},
+        {{"-HELP", "-c", "GOOD.TXT"}, "unknown option -HELP\nthe help option is --help\n"},
+        // Every option but --set is given once, flags as much as values.
+        {{"-p", "-p"}, "option -p given twice\n"},
+        {{"-q", "-c", "GOOD.TXT", "-q"}, "option -q given twice\n"},
+        {{"-e", "-f", "GOOD.TXT", "-e"}, "option -e given twice\n"},
+        {{"--force", "-f", "GOOD.TXT", "--force"}, "option --force given twice\n"},
+        {{"--fast", "-p", "--fast"}, "option --fast given twice\n"},
+        {{"-d", "-d", "-s", "BACKUP.TXT"}, "option -d given twice\n"},
+        {{"-l", "-l"}, "option -l given twice\n"},
+        {{"--edit", "GOOD.TXT", "BACKUP.TXT", "-d", "-d"}, "option -d given twice\n"},
+        // Beside --edit, which touches no display and takes any file as it
+        // is, the options for a display and its writes would be ignored.
+        {{"--edit", "GOOD.TXT", "BACKUP.TXT", "-m", "1"}, "option -m means nothing beside --edit\n"},
+        {{"-q", "--bus", "3", "--edit", "GOOD.TXT", "BACKUP.TXT"}, "option --bus means nothing beside --edit\n"},
+        {{"--edit", "GOOD.TXT", "BACKUP.TXT", "-e", "--fast"}, "option -e means nothing beside --edit\n"},
+        {{"--fast", "--edit", "GOOD.TXT", "BACKUP.TXT"}, "option --fast means nothing beside --edit\n"},
+        {{"--edit", "OTHER.TXT", "BACKUP.TXT", "--set", "serial=1", "--force"},
+         "option --force means nothing beside --edit\n"},
     };
     return table;
 }
