@@ -166,12 +166,19 @@ TEST_F(DosStartUp, AnAtFileNamingAnotherOrADeviceIsRefused)
 
 // Devices named as files: each refused as a file that does not open, as
 // ddcedid-sim refuses the missing file of that name (CON or AUX would wait
-// for input, NUL would read as an empty file). VDISPLAY refuses one too.
+// for input, NUL would read as an empty file). VDISPLAY refuses one too,
+// and a file that is there already, which /S never replaces.
 DosCase with_vdisplay_save_to_nul(DosCase c)
 {
-    c.after = "VDISPLAY /S NUL > " + c.name + ".VDN\r\n";
+    c.after = "VDISPLAY /S NUL > " + c.name + ".VDN\r\n"
+              "VDISPLAY /S KEEP.TXT > " + c.name + ".VDK\r\n"
+              "IF ERRORLEVEL 1 GOTO " + c.name + "K\r\n"
+              "ECHO 0> " + c.name + ".VKR\r\nGOTO " + c.name + "L\r\n"
+              ":" + c.name + "K\r\nECHO 1> " + c.name + ".VKR\r\n:" + c.name + "L\r\n";
     return c;
 }
+
+const std::string kept_text = "not an EEPROM: VDISPLAY /S leaves it\r\n";
 
 const std::vector<DosCase> devices = {
     with_vdisplay_save_to_nul({"CNUL", good, "-q -c NUL", {"-q", "-c", "NUL"}}),
@@ -179,9 +186,15 @@ const std::vector<DosCase> devices = {
     {"FAUX", rescue, "-q -f AUX.TXT", {"-q", "-f", "AUX.TXT"}},
 };
 
+void write_device_files(const DosSession &session)
+{
+    write_case_files(session);
+    session.write_file("KEEP.TXT", kept_text);
+}
+
 class DosDevices : public DosSuite {
 protected:
-    static void SetUpTestSuite() { run_session(devices, write_case_files); }
+    static void SetUpTestSuite() { run_session(devices, write_device_files); }
 };
 
 TEST_F(DosDevices, ADeviceIsNoFile)
@@ -189,6 +202,13 @@ TEST_F(DosDevices, ADeviceIsNoFile)
     for (const DosCase &c : devices)
         expect_same_as_sim(c);
     EXPECT_EQ(session->read_file("CNUL.VDN"), "VDISPLAY: NUL is a device, not a file\r\n");
+}
+
+TEST_F(DosDevices, VdisplaySavesOverNoFile)
+{
+    EXPECT_EQ(session->read_file("CNUL.VDK"), "VDISPLAY: KEEP.TXT is there already: /S never replaces a file\r\n");
+    EXPECT_EQ(session->read_file("CNUL.VKR"), "1\r\n");
+    EXPECT_EQ(session->read_file("KEEP.TXT"), kept_text);
 }
 
 // A 360 KB FAT12 floppy whose every cluster is taken: no byte written past
