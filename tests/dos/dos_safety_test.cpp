@@ -138,12 +138,23 @@ TEST_F(DosStartUp, HelpAndAtFilesAsTheFrontEndTakesThem)
 {
     for (const DosCase &c : {start_up[1], start_up[2]})
         expect_same_as_sim(c);
-    // The help names the program as it was started.
+    // The help names the program as it was started, says that -l reads the
+    // outputs (only the serial control services know them) and lists /?.
     const DosOutcome help = session->outcome(start_up[0]);
     std::string expected = session->reference(start_up[0]).out;
     for (std::size_t at = expected.find("ddcedid-sim"); at != std::string::npos;
          at = expected.find("ddcedid-sim", at))
         expected.replace(at, 11, "DDCEDID");
+    const std::pair<std::string, std::string> dos_lines[] = {
+        {"  -l          list the outputs and the EDID each holds, touching no display\n",
+         "  -l          list the outputs and the EDID each holds, reading each output's block in turn\n"},
+        {"  --help, -?  print this help\n", "  --help, -?, /?  print this help\n"},
+    };
+    for (const auto &[host, dos] : dos_lines) {
+        const std::size_t at = expected.find(host);
+        ASSERT_NE(at, std::string::npos) << host;
+        expected.replace(at, host.size(), dos);
+    }
     bool all_crlf = false;
     EXPECT_EQ(from_dos_text(help.out, &all_crlf), expected);
     EXPECT_TRUE(all_crlf);
