@@ -142,6 +142,9 @@ int platform_check_new_name(const char *name)
     case NameVerdict::device:
         std::printf("%s %s - %s is a DOS device, not a file\n", start, name, check.as);
         break;
+    case NameVerdict::device_folder:
+        std::printf("%s %s - %s is a DOS device, not a folder\n", start, name, check.as);
+        break;
     case NameVerdict::too_long:
         std::printf("%s %s - DOS takes paths of at most %u characters\n", start, name,
                     static_cast<unsigned>(new_name_most - 1));

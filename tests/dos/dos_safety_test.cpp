@@ -52,6 +52,11 @@ const std::vector<NameCase> names = {
      "Error saving to filename B?.TXT - a backup name may not hold * or ?"},
     {refused_name("DEVNUL", "NUL"), "Error saving to filename NUL - NUL is a DOS device, not a file"},
     {refused_name("CONTXT", "con.txt"), "Error saving to filename con.txt - CON is a DOS device, not a file"},
+    {refused_name("NULDIR", "NUL\\X.TXT"), "Error saving to filename NUL\\X.TXT - NUL is a DOS device, not a folder"},
+    {refused_name("COM1DIR", "COM1\\X.TXT"),
+     "Error saving to filename COM1\\X.TXT - COM1 is a DOS device, not a folder"},
+    {refused_name("PRNDIR", "X\\PRN\\Y.TXT"),
+     "Error saving to filename X\\PRN\\Y.TXT - PRN is a DOS device, not a folder"},
     {refused_name("PLUS", "A+B.TXT"), "Error saving to filename A+B.TXT - DOS does not keep '+' in a file name"},
 };
 
@@ -71,10 +76,11 @@ const DosCase long_path{"LONGPATH", good, "-q -s " + long_folder + "\\A.TXT", {}
 // Run first, before VDISPLAY is resident: any serial control call would
 // fail and say so.
 const DosCase refused_without_display{"NODISP", {}, "-q -s A.LONGEXT", {}};
+const DosCase device_folder_without_display{"NODISPD", {}, "-q -s NUL\\X.TXT", {}};
 
 std::vector<DosCase> name_runs()
 {
-    std::vector<DosCase> runs = {refused_without_display};
+    std::vector<DosCase> runs = {refused_without_display, device_folder_without_display};
     for (const DosCase &c : runs_of(names))
         runs.push_back(c);
     runs.push_back(long_path);
@@ -91,6 +97,9 @@ TEST_F(DosNames, TheRefusalComesBeforeAnySerialControlCall)
     const DosOutcome o = session->outcome(refused_without_display);
     EXPECT_EQ(o.out, "Error saving to filename A.LONGEXT - DOS would save it as A.LON\r\n");
     EXPECT_EQ(o.status, 1);
+    const DosOutcome device = session->outcome(device_folder_without_display);
+    EXPECT_EQ(device.out, "Error saving to filename NUL\\X.TXT - NUL is a DOS device, not a folder\r\n");
+    EXPECT_EQ(device.status, 1);
 }
 
 TEST_F(DosNames, AFolderPathTooLongForTheTemporaryFileIsSaid)
