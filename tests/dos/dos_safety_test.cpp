@@ -136,16 +136,32 @@ const std::vector<DosCase> start_up = {
     {"CTRLZ", good, "@CTRLZ.RSP", {"-q", "-c", "GOOD.TXT"}},
     {"NESTED", rescue, "@NEST.RSP", {}, true},
     {"ATCON", rescue, "-q -f GOOD.TXT @CON", {}, true},
+    {"AT2048", good, "@FULL.RSP", {"-q", "-c", "GOOD.TXT"}},
+    {"AT2049", rescue, "-q -f GOOD.TXT @OVER.RSP", {}, true},
 };
+
+// Response files at the most the start-up reads, and one byte over: blanks
+// after the words, then a Ctrl-Z and text that is not read.
+std::string response_file_of(const std::string &words, std::size_t bytes)
+{
+    return words + std::string(bytes - words.size(), ' ') + "\x1A-m 1\r\n";
+}
+
+void write_start_up_files(const DosSession &session)
+{
+    write_case_files(session);
+    session.write_file("FULL.RSP", response_file_of("-q -c GOOD.TXT\r\n", 2048));
+    session.write_file("OVER.RSP", response_file_of("-m 1\r\n", 2049));
+}
 
 class DosStartUp : public DosSuite {
 protected:
-    static void SetUpTestSuite() { run_session(start_up, write_case_files); }
+    static void SetUpTestSuite() { run_session(start_up, write_start_up_files); }
 };
 
 TEST_F(DosStartUp, HelpAndAtFilesAsTheFrontEndTakesThem)
 {
-    for (const DosCase &c : {start_up[1], start_up[2]})
+    for (const DosCase &c : {start_up[1], start_up[2], start_up[5]})
         expect_same_as_sim(c);
     // The help names the program as it was started, says that -l reads the
     // outputs (only the serial control services know them) and lists /?.
@@ -182,6 +198,11 @@ TEST_F(DosStartUp, AnAtFileNamingAnotherOrADeviceIsRefused)
     EXPECT_EQ(device.err, "response file CON: a device, not a file\r\n");
     EXPECT_EQ(device.status, 1);
     EXPECT_EQ(device.eeprom, rescue);
+    const DosOutcome over = session->outcome(start_up[6]);
+    EXPECT_EQ(over.err, "response file OVER.RSP: more than 2048 bytes, the most one may hold\r\n");
+    EXPECT_EQ(over.out, "");
+    EXPECT_EQ(over.status, 1);
+    EXPECT_EQ(over.eeprom, rescue);
 }
 
 // Devices named as files: each refused as a file that does not open, as
