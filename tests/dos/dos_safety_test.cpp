@@ -9,6 +9,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include "dos_suite.h"
 
 namespace {
@@ -302,7 +307,50 @@ const std::vector<DosCase> disks = {
     with_vectors({"REFUSED", rescue, "-q -s A.LONGEXT -f GOOD.TXT", {}}),
     on_write_protected_drive({"WPROT", rescue, "-q -s B:\\SAVED.TXT -f GOOD.TXT", {}}),
     with_vectors({"NOFAIL", rescue, "-q -s R:\\SAVED.TXT -f GOOD.TXT", {}}),
+    with_vectors({"ROFOLDER", rescue, "-q -s RO\\SAVED.TXT -f GOOD.TXT", {}}),
 };
+
+// A folder of the session's drive that takes no new file: mode 555, and for
+// root, whom the mode does not stop, the file system's immutable flag.
+// False when neither holds here.
+bool set_immutable(const std::string &folder, bool on)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+bool make_read_only(const std::string &folder)
+{
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                             std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                             std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    const std::string probe = folder + "/probe";
+    if (std::FILE *f = std::fopen(probe.c_str(), "w")) {
+        std::fclose(f);
+        std::remove(probe.c_str());
+        set_immutable(folder, true);
+        if (std::FILE *g = std::fopen(probe.c_str(), "w")) {
+            std::fclose(g);
+            std::remove(probe.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+void make_writable(const std::string &folder)
+{
+    set_immutable(folder, false);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+}
 
 class DosDisks : public DosSuite {
 protected:
@@ -310,6 +358,7 @@ protected:
     {
         session = std::make_unique<DosSession>();
         std::filesystem::create_directory(session->dir() + "/CD");
+        read_only_folder = make_read_only(session->dir() + "/RO");
         session->write_file("FULL.IMG", full_floppy());
         session->drives = "mount d \"" + session->dir() + "/CD\" -t cdrom\n" +
                           "imgmount a \"" + session->dir() + "/FULL.IMG\" -t floppy\n";
@@ -317,7 +366,26 @@ protected:
         wall_seconds = session->run(disks);
         std::printf("DOSBox session of %zu runs: %.1f s\n", disks.size(), wall_seconds);
     }
+
+    static void TearDownTestSuite()
+    {
+        make_writable(session->dir() + "/RO");
+        DosSuite::TearDownTestSuite();
+    }
+
+    static inline bool read_only_folder = false;
 };
+
+TEST_F(DosDisks, AReadOnlyFolderFailsTheSaveWithItsReason)
+{
+    if (!read_only_folder)
+        GTEST_SKIP() << "no folder here refuses new files to this user";
+    const DosOutcome o = session->outcome(disks[6]);
+    EXPECT_EQ(o.err, "RO\\SAVED.TXT could not be saved: the folder is read-only or full\r\n");
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.eeprom, rescue) << "the update never began";
+}
 
 TEST_F(DosDisks, AReadOnlyDriveFailsTheSaveWithItsReason)
 {
