@@ -52,9 +52,12 @@ const std::vector<NameCase> names = {
     {refused_name("TWODOTS", "A.B.TXT"), "Error saving to filename A.B.TXT - DOS would save it as A.B"},
     {refused_name("FOLDER", "SUBFOLDER9\\A.TXT"),
      "Error saving to filename SUBFOLDER9\\A.TXT - DOS would save it as SUBFOLDE\\A.TXT"},
-    {refused_name("STAR", "\"B*.TXT\""), "Error saving to filename B*.TXT - a backup name may not hold * or ?"},
+    {refused_name("STAR", "\"B*.TXT\""), "Error saving to filename B*.TXT - DOS reads * and ? in a name as a pattern"},
     {refused_name("QUESTION", "\"B?.TXT\""),
-     "Error saving to filename B?.TXT - a backup name may not hold * or ?"},
+     "Error saving to filename B?.TXT - DOS reads * and ? in a name as a pattern"},
+    // --edit's new file, refused in the same words (no backup is made).
+    {{"EDITSTAR", {}, "--edit GOOD.TXT \"B*.TXT\"", {}},
+     "Error saving to filename B*.TXT - DOS reads * and ? in a name as a pattern"},
     {refused_name("DEVNUL", "NUL"), "Error saving to filename NUL - NUL is a DOS device, not a file"},
     {refused_name("CONTXT", "con.txt"), "Error saving to filename con.txt - CON is a DOS device, not a file"},
     {refused_name("NULDIR", "NUL\\X.TXT"), "Error saving to filename NUL\\X.TXT - NUL is a DOS device, not a folder"},
@@ -121,9 +124,11 @@ TEST_F(DosNames, ANameDosWouldChangeIsRefusedBeforeTheDisplay)
         const DosOutcome o = session->outcome(c.run);
         EXPECT_EQ(o.out, c.line + "\r\n") << c.run.name;
         EXPECT_EQ(o.status, 1) << c.run.name;
-        EXPECT_EQ(o.eeprom, rescue) << c.run.name << ": nothing written";
+        if (!c.run.eeprom.empty()) {
+            EXPECT_EQ(o.eeprom, rescue) << c.run.name << ": nothing written";
+        }
     }
-    for (const char *made : {"A.LON", "LONGNAME.TXT", "A.B", "A+B.TXT"})
+    for (const char *made : {"A.LON", "LONGNAME.TXT", "A.B", "A+B.TXT", "B*.TXT"})
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(session->dir()) / made)) << made;
 }
 
