@@ -283,6 +283,19 @@ std::string full_floppy()
     return image;
 }
 
+// The same floppy with its last cluster (355, 1024 bytes) free: a longer
+// output fills it and is then cut short.
+std::string floppy_with_one_free_cluster()
+{
+    std::string image = full_floppy();
+    for (const std::size_t fat : {512u, 1536u}) {
+        const std::size_t at = fat + 355 * 3 / 2;
+        image[at] = static_cast<char>(image[at] & 0x0F);
+        image[at + 1] = '\0';
+    }
+    return image;
+}
+
 // Files the runs write on a CD-ROM drive (D:, never writable) and a full
 // floppy (A:), each with the DOSTEST V view of int 1Bh, 23h and 24h before
 // and after it.
@@ -457,15 +470,23 @@ const std::vector<DosCase> full_disk_backups = {
     {"FULLBIN", rescue, "-q -s A:\\SAVED.BIN -f GOOD.TXT", {}, true},
 };
 
+// Standard output onto B:, whose one free cluster takes the first 1024
+// bytes of a decoded block's lines and no more.
+const DosCase output_past_the_free_space{"PARTOUT", good, "-d -c GOOD.TXT", {}, true, "B:\\OUT.TXT"};
+
 class DosFullDisk : public DosSuite {
 protected:
     static void SetUpTestSuite()
     {
         session = std::make_unique<DosSession>();
         session->write_file("FULL.IMG", full_floppy());
-        session->drives = "imgmount a \"" + session->dir() + "/FULL.IMG\" -t floppy\n";
+        session->write_file("ONEFREE.IMG", floppy_with_one_free_cluster());
+        session->drives = "imgmount a \"" + session->dir() + "/FULL.IMG\" -t floppy\n"
+                          "imgmount b \"" + session->dir() + "/ONEFREE.IMG\" -t floppy\n";
         write_case_files(*session);
-        wall_seconds = session->run(full_disk_backups);
+        std::vector<DosCase> runs = full_disk_backups;
+        runs.push_back(output_past_the_free_space);
+        wall_seconds = session->run(runs);
         std::printf("DOSBox session of %zu runs: %.1f s\n", full_disk_backups.size(), wall_seconds);
     }
 };
@@ -476,6 +497,14 @@ std::size_t lines_in(const std::string &text)
     for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
         ++lines;
     return lines;
+}
+
+TEST_F(DosFullDisk, OutputCutShortPartWayFailsTheRun)
+{
+    const DosOutcome o = session->outcome(output_past_the_free_space);
+    EXPECT_EQ(o.err, "standard output could not be written: the disk is full\r\n");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.eeprom, good);
 }
 
 TEST_F(DosFullDisk, ABackupThatDidNotReachTheDiskFailsTheRun)
