@@ -21,4 +21,5 @@ foreach(program elf IN ZIP_LISTS PROGRAMS ELFS)
                  "needs ${need} paragraphs free")
   string(APPEND table "${program} ${bytes} ${need} ${resident}\n")
 endforeach()
-file(WRITE ${DIR}/com_sizes.txt "# program, .COM bytes, paragraphs needed, paragraphs kept resident\n${table}")
+file(WRITE ${DIR}/com_sizes.txt
+     "# program, .COM bytes, paragraphs needed, paragraphs kept if it stays resident\n${table}")
