@@ -187,8 +187,10 @@ int ddc_open_channel(std::int32_t output)
 int ddc_highest_output(std::uint16_t *highest)
 {
     SciRequest regs{};
+    // Only -l asks this alone: its failure is the system's, as when another
+    // system cannot show its outputs, and standard output keeps the list.
     if (control_call(regs, sci_report_capabilities) != 0) {
-        std::printf("fatal error on request for capabilities\n");
+        std::fprintf(stderr, "fatal error on request for capabilities\n");
         return 1;
     }
     *highest = regs.dx;

@@ -17,7 +17,7 @@ int ddc_open_channel(std::int32_t output);
 
 // The capability query alone (10h): the highest output number the interface
 // accepts in *highest. 0, or 1 after "fatal error on request for
-// capabilities".
+// capabilities" on standard error (-l's list is standard output's).
 int ddc_highest_output(std::uint16_t *highest);
 
 // Raise both lines and end control; nothing is checked.

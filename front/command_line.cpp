@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform.h"
 #include "printable_text.h"
 
 int parse_output_number(const char *text, std::int32_t *value)
@@ -285,7 +286,7 @@ namespace {
 const char *program_name(int argc, char **argv)
 {
     if (argc < 1 || argv[0] == nullptr || argv[0][0] == '\0')
-        return "ddcedid";
+        return platform_texts()->program;
     const char *name = argv[0];
     for (const char *p = argv[0]; *p != '\0'; ++p) {
         if (*p == '/' || *p == '\\')

@@ -5,6 +5,7 @@
 #include "block_report.h"
 #include "edid_file.h"
 #include "edid_rules.h"
+#include "platform.h"
 
 namespace {
 
@@ -112,8 +113,8 @@ int load_update_blocks(const RunOptions *options, EdidBlocks *file)
     // Later blocks lie beyond the first 256 bytes, in segments that the
     // segment pointer selects for reads only.
     if (file->count > edid_writable_blocks) {
-        std::printf("ddcedid writes at most the first two blocks; this file holds %d\n",
-                    file->count);
+        std::printf("%s writes at most the first two blocks; this file holds %d\n",
+                    platform_texts()->program, file->count);
         file->count = 0;
         return 1;
     }

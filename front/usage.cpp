@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform.h"
+
 void print_usage()
 {
     std::printf("\n EDID update utility\n");
@@ -18,7 +20,8 @@ void print_usage()
 
 void print_help(const char *program)
 {
-    static const char *const lines[] = {
+    const PlatformTexts *texts = platform_texts();
+    const char *const lines[] = {
         "  -f FILE     write FILE to the display when they differ, then read it back",
         "  -c FILE     compare the display's EDID with FILE only",
         "  -p          write the EDID header 00 FF FF FF FF FF FF 00 to bytes 0 to 7",
@@ -27,13 +30,13 @@ void print_help(const char *program)
         "  -q          print only result and failure lines",
         "  -s FILE     first save every block the display announces to the new file FILE (.bin: as bytes)",
         "  -e          take every extension block byte 126 announces too",
-        "  -l          list the outputs and the EDID each holds, touching no display",
+        texts->list_help,
         "  -d          judge and decode each block shown; -c and -f list every byte that differs",
         "  --edit IN OUT  make the new EDID file OUT from IN with checksums recomputed, touching no display",
         "  --set FIELD=VALUE  with --edit, change header, serial, serial-text, name, vendor, product, week, year or extensions",
         "  --force     write a file whose header or checksum is wrong",
         "  --fast      skip the waits that only pace the lines, where the adapter allows",
-        "  --help, -?  print this help",
+        texts->help_help,
         "  --version   print the version",
     };
     std::printf("usage: %s [-q] [-d] [-m N] [-s FILE] [-e] [--fast] [-f FILE | -c FILE | -p]\n", program);

@@ -110,6 +110,17 @@ int platform_fast_bus();
 // such buses (a stub returns 1 and prints nothing).
 int platform_name_bus(unsigned adapter);
 
+// How the program's own lines speak of it on this platform: its name in a
+// message that names the program ("ddcedid"; "DDCEDID" on DOS), and the
+// help's lines for -l (which may or may not touch a display) and for the
+// words that ask for the help.
+struct PlatformTexts {
+    const char *program;
+    const char *list_help;
+    const char *help_help;
+};
+const PlatformTexts *platform_texts();
+
 // ---------------------------------------------------------------------------
 // Files a run creates, which must never replace one that is there already.
 

@@ -1,6 +1,7 @@
 /* A DOS .COM image: one segment, loaded at offset 100h after the program
    segment prefix, the start-up code first. The stack grows down from the
-   top of the segment; __stack_floor is the least SP the start-up accepts. */
+   top of the program's memory block (at most the segment's); __stack_floor is
+   the least SP the start-up accepts. */
 ENTRY(_start)
 
 STACK_ROOM = 8K;

@@ -128,7 +128,7 @@ int platform_check_new_name(const char *name)
     case NameVerdict::kept:
         return 0;
     case NameVerdict::pattern:
-        std::printf("%s %s - a backup name may not hold * or ?\n", start, name);
+        std::printf("%s %s - DOS reads * and ? in a name as a pattern\n", start, name);
         break;
     case NameVerdict::bad_character:
         std::printf("%s %s - DOS does not keep '%c' in a file name\n", start, name, check.character);
@@ -141,6 +141,9 @@ int platform_check_new_name(const char *name)
         break;
     case NameVerdict::device:
         std::printf("%s %s - %s is a DOS device, not a file\n", start, name, check.as);
+        break;
+    case NameVerdict::device_folder:
+        std::printf("%s %s - %s is a DOS device, not a folder\n", start, name, check.as);
         break;
     case NameVerdict::too_long:
         std::printf("%s %s - DOS takes paths of at most %u characters\n", start, name,

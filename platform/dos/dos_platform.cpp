@@ -84,3 +84,13 @@ int platform_list_outputs(PlatformOutputShow) { return platform_outputs_on_bus; 
 int platform_fast_bus() { return 1; }
 
 int platform_name_bus(unsigned) { return 1; }
+
+// Only the serial control services know the outputs: -l reads each one.
+const PlatformTexts *platform_texts()
+{
+    static const PlatformTexts texts{
+        dos_program_name,
+        "  -l          list the outputs and the EDID each holds, reading each output's block in turn",
+        "  --help, -?, /?  print this help"};
+    return &texts;
+}

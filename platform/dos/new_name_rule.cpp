@@ -124,6 +124,7 @@ NameCheck check_new_dos_name(const char *name)
     std::memcpy(check.as, name, drive);
     std::size_t used = drive;
     bool changed = false;
+    const char *folder_device = nullptr;
     Part last{name + length, 0};
     for (std::size_t at = drive; at <= length;) {
         std::size_t end = at;
@@ -131,8 +132,12 @@ NameCheck check_new_dos_name(const char *name)
             ++end;
         const Part part{name + at, end - at};
         changed = append_kept(part, check.as, &used) || changed;
-        if (end < length)
+        if (end < length) {
             check.as[used++] = name[end];
+            const PartNames folder = split(part);
+            if (folder_device == nullptr && !is_dot_folder(part))
+                folder_device = device_named(folder.base.at, folder.base.length);
+        }
         last = part;
         at = end + 1;
     }
@@ -142,6 +147,11 @@ NameCheck check_new_dos_name(const char *name)
         return verdict(NameVerdict::no_name);
     if (changed) {
         check.verdict = NameVerdict::cut;
+        return check;
+    }
+    if (folder_device != nullptr) {
+        check.verdict = NameVerdict::device_folder;
+        std::strcpy(check.as, folder_device);
         return check;
     }
     if (const char *device = device_named(file.base.at, file.base.length)) {

@@ -15,6 +15,7 @@ enum class NameVerdict {
     no_name,       // no file name: empty, a folder alone, or an extension alone
     cut,           // a part longer than 8.3, or more than one dot: `as` is what DOS makes of it
     device,        // a DOS device: `as` is its name
+    device_folder, // a folder of its path is a DOS device: `as` is the device's name
     too_long,      // longer than DOS takes a path
 };
 

@@ -104,3 +104,11 @@ int platform_fast_bus()
     fast_bus = true;
     return 0;
 }
+
+const PlatformTexts *platform_texts()
+{
+    static const PlatformTexts texts{
+        "ddcedid", "  -l          list the outputs and the EDID each holds, touching no display",
+        "  --help, -?  print this help"};
+    return &texts;
+}

@@ -64,3 +64,11 @@ int platform_list_outputs(PlatformOutputShow show)
 int platform_fast_bus() { return 1; }
 
 int platform_name_bus(unsigned) { return 1; }
+
+const PlatformTexts *platform_texts()
+{
+    static const PlatformTexts texts{
+        "ddcedid", "  -l          list the outputs and the EDID each holds, touching no display",
+        "  --help, -?  print this help"};
+    return &texts;
+}

@@ -42,6 +42,7 @@ void write_case_files(const DosSession &session)
 const std::vector<DosCase> without_display = {
     {"NODISP", {}, "", {}},
     {"NODISPQ", {}, "-q -c GOOD.TXT", {"-q", "-c", "GOOD.TXT"}},
+    {"NODISPL", {}, "-l", {}, true},
 };
 
 class DosWithoutDisplay : public DosSuite {
@@ -51,8 +52,18 @@ protected:
 
 TEST_F(DosWithoutDisplay, CapabilityQueryFailsAsOnTheVirtualDisplay)
 {
-    for (const DosCase &c : without_display)
+    for (const DosCase &c : {without_display[0], without_display[1]})
         expect_same_as_sim(c);
+}
+
+// -l's list is standard output: the reason there is none goes where the
+// system's failures go, as on Linux when the outputs cannot be found.
+TEST_F(DosWithoutDisplay, ListingWithoutSerialControlSaysWhyOnStandardError)
+{
+    const DosOutcome o = session->outcome(without_display[2]);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "fatal error on request for capabilities\r\n");
+    EXPECT_EQ(o.status, 1);
 }
 
 TEST_F(DosWithoutDisplay, UsageTextAndMessagesEndInCrLf)

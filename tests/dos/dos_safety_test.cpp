@@ -9,6 +9,11 @@
 #include <cstring>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include "dos_suite.h"
 
 namespace {
@@ -47,11 +52,19 @@ const std::vector<NameCase> names = {
     {refused_name("TWODOTS", "A.B.TXT"), "Error saving to filename A.B.TXT - DOS would save it as A.B"},
     {refused_name("FOLDER", "SUBFOLDER9\\A.TXT"),
      "Error saving to filename SUBFOLDER9\\A.TXT - DOS would save it as SUBFOLDE\\A.TXT"},
-    {refused_name("STAR", "\"B*.TXT\""), "Error saving to filename B*.TXT - a backup name may not hold * or ?"},
+    {refused_name("STAR", "\"B*.TXT\""), "Error saving to filename B*.TXT - DOS reads * and ? in a name as a pattern"},
     {refused_name("QUESTION", "\"B?.TXT\""),
-     "Error saving to filename B?.TXT - a backup name may not hold * or ?"},
+     "Error saving to filename B?.TXT - DOS reads * and ? in a name as a pattern"},
+    // --edit's new file, refused in the same words (no backup is made).
+    {{"EDITSTAR", {}, "--edit GOOD.TXT \"B*.TXT\"", {}},
+     "Error saving to filename B*.TXT - DOS reads * and ? in a name as a pattern"},
     {refused_name("DEVNUL", "NUL"), "Error saving to filename NUL - NUL is a DOS device, not a file"},
     {refused_name("CONTXT", "con.txt"), "Error saving to filename con.txt - CON is a DOS device, not a file"},
+    {refused_name("NULDIR", "NUL\\X.TXT"), "Error saving to filename NUL\\X.TXT - NUL is a DOS device, not a folder"},
+    {refused_name("COM1DIR", "COM1\\X.TXT"),
+     "Error saving to filename COM1\\X.TXT - COM1 is a DOS device, not a folder"},
+    {refused_name("PRNDIR", "X\\PRN\\Y.TXT"),
+     "Error saving to filename X\\PRN\\Y.TXT - PRN is a DOS device, not a folder"},
     {refused_name("PLUS", "A+B.TXT"), "Error saving to filename A+B.TXT - DOS does not keep '+' in a file name"},
 };
 
@@ -71,10 +84,11 @@ const DosCase long_path{"LONGPATH", good, "-q -s " + long_folder + "\\A.TXT", {}
 // Run first, before VDISPLAY is resident: any serial control call would
 // fail and say so.
 const DosCase refused_without_display{"NODISP", {}, "-q -s A.LONGEXT", {}};
+const DosCase device_folder_without_display{"NODISPD", {}, "-q -s NUL\\X.TXT", {}};
 
 std::vector<DosCase> name_runs()
 {
-    std::vector<DosCase> runs = {refused_without_display};
+    std::vector<DosCase> runs = {refused_without_display, device_folder_without_display};
     for (const DosCase &c : runs_of(names))
         runs.push_back(c);
     runs.push_back(long_path);
@@ -91,6 +105,9 @@ TEST_F(DosNames, TheRefusalComesBeforeAnySerialControlCall)
     const DosOutcome o = session->outcome(refused_without_display);
     EXPECT_EQ(o.out, "Error saving to filename A.LONGEXT - DOS would save it as A.LON\r\n");
     EXPECT_EQ(o.status, 1);
+    const DosOutcome device = session->outcome(device_folder_without_display);
+    EXPECT_EQ(device.out, "Error saving to filename NUL\\X.TXT - NUL is a DOS device, not a folder\r\n");
+    EXPECT_EQ(device.status, 1);
 }
 
 TEST_F(DosNames, AFolderPathTooLongForTheTemporaryFileIsSaid)
@@ -107,9 +124,11 @@ TEST_F(DosNames, ANameDosWouldChangeIsRefusedBeforeTheDisplay)
         const DosOutcome o = session->outcome(c.run);
         EXPECT_EQ(o.out, c.line + "\r\n") << c.run.name;
         EXPECT_EQ(o.status, 1) << c.run.name;
-        EXPECT_EQ(o.eeprom, rescue) << c.run.name << ": nothing written";
+        if (!c.run.eeprom.empty()) {
+            EXPECT_EQ(o.eeprom, rescue) << c.run.name << ": nothing written";
+        }
     }
-    for (const char *made : {"A.LON", "LONGNAME.TXT", "A.B", "A+B.TXT"})
+    for (const char *made : {"A.LON", "LONGNAME.TXT", "A.B", "A+B.TXT", "B*.TXT"})
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(session->dir()) / made)) << made;
 }
 
@@ -127,23 +146,50 @@ const std::vector<DosCase> start_up = {
     {"CTRLZ", good, "@CTRLZ.RSP", {"-q", "-c", "GOOD.TXT"}},
     {"NESTED", rescue, "@NEST.RSP", {}, true},
     {"ATCON", rescue, "-q -f GOOD.TXT @CON", {}, true},
+    {"AT2048", good, "@FULL.RSP", {"-q", "-c", "GOOD.TXT"}},
+    {"AT2049", rescue, "-q -f GOOD.TXT @OVER.RSP", {}, true},
 };
+
+// Response files at the most the start-up reads, and one byte over: blanks
+// after the words, then a Ctrl-Z and text that is not read.
+std::string response_file_of(const std::string &words, std::size_t bytes)
+{
+    return words + std::string(bytes - words.size(), ' ') + "\x1A-m 1\r\n";
+}
+
+void write_start_up_files(const DosSession &session)
+{
+    write_case_files(session);
+    session.write_file("FULL.RSP", response_file_of("-q -c GOOD.TXT\r\n", 2048));
+    session.write_file("OVER.RSP", response_file_of("-m 1\r\n", 2049));
+}
 
 class DosStartUp : public DosSuite {
 protected:
-    static void SetUpTestSuite() { run_session(start_up, write_case_files); }
+    static void SetUpTestSuite() { run_session(start_up, write_start_up_files); }
 };
 
 TEST_F(DosStartUp, HelpAndAtFilesAsTheFrontEndTakesThem)
 {
-    for (const DosCase &c : {start_up[1], start_up[2]})
+    for (const DosCase &c : {start_up[1], start_up[2], start_up[5]})
         expect_same_as_sim(c);
-    // The help names the program as it was started.
+    // The help names the program as it was started, says that -l reads the
+    // outputs (only the serial control services know them) and lists /?.
     const DosOutcome help = session->outcome(start_up[0]);
     std::string expected = session->reference(start_up[0]).out;
     for (std::size_t at = expected.find("ddcedid-sim"); at != std::string::npos;
          at = expected.find("ddcedid-sim", at))
         expected.replace(at, 11, "DDCEDID");
+    const std::pair<std::string, std::string> dos_lines[] = {
+        {"  -l          list the outputs and the EDID each holds, touching no display\n",
+         "  -l          list the outputs and the EDID each holds, reading each output's block in turn\n"},
+        {"  --help, -?  print this help\n", "  --help, -?, /?  print this help\n"},
+    };
+    for (const auto &[host, dos] : dos_lines) {
+        const std::size_t at = expected.find(host);
+        ASSERT_NE(at, std::string::npos) << host;
+        expected.replace(at, host.size(), dos);
+    }
     bool all_crlf = false;
     EXPECT_EQ(from_dos_text(help.out, &all_crlf), expected);
     EXPECT_TRUE(all_crlf);
@@ -162,16 +208,28 @@ TEST_F(DosStartUp, AnAtFileNamingAnotherOrADeviceIsRefused)
     EXPECT_EQ(device.err, "response file CON: a device, not a file\r\n");
     EXPECT_EQ(device.status, 1);
     EXPECT_EQ(device.eeprom, rescue);
+    const DosOutcome over = session->outcome(start_up[6]);
+    EXPECT_EQ(over.err, "response file OVER.RSP: more than 2048 bytes, the most one may hold\r\n");
+    EXPECT_EQ(over.out, "");
+    EXPECT_EQ(over.status, 1);
+    EXPECT_EQ(over.eeprom, rescue);
 }
 
 // Devices named as files: each refused as a file that does not open, as
 // ddcedid-sim refuses the missing file of that name (CON or AUX would wait
-// for input, NUL would read as an empty file). VDISPLAY refuses one too.
+// for input, NUL would read as an empty file). VDISPLAY refuses one too,
+// and a file that is there already, which /S never replaces.
 DosCase with_vdisplay_save_to_nul(DosCase c)
 {
-    c.after = "VDISPLAY /S NUL > " + c.name + ".VDN\r\n";
+    c.after = "VDISPLAY /S NUL > " + c.name + ".VDN\r\n"
+              "VDISPLAY /S KEEP.TXT > " + c.name + ".VDK\r\n"
+              "IF ERRORLEVEL 1 GOTO " + c.name + "K\r\n"
+              "ECHO 0> " + c.name + ".VKR\r\nGOTO " + c.name + "L\r\n"
+              ":" + c.name + "K\r\nECHO 1> " + c.name + ".VKR\r\n:" + c.name + "L\r\n";
     return c;
 }
+
+const std::string kept_text = "not an EEPROM: VDISPLAY /S leaves it\r\n";
 
 const std::vector<DosCase> devices = {
     with_vdisplay_save_to_nul({"CNUL", good, "-q -c NUL", {"-q", "-c", "NUL"}}),
@@ -179,9 +237,15 @@ const std::vector<DosCase> devices = {
     {"FAUX", rescue, "-q -f AUX.TXT", {"-q", "-f", "AUX.TXT"}},
 };
 
+void write_device_files(const DosSession &session)
+{
+    write_case_files(session);
+    session.write_file("KEEP.TXT", kept_text);
+}
+
 class DosDevices : public DosSuite {
 protected:
-    static void SetUpTestSuite() { run_session(devices, write_case_files); }
+    static void SetUpTestSuite() { run_session(devices, write_device_files); }
 };
 
 TEST_F(DosDevices, ADeviceIsNoFile)
@@ -189,6 +253,13 @@ TEST_F(DosDevices, ADeviceIsNoFile)
     for (const DosCase &c : devices)
         expect_same_as_sim(c);
     EXPECT_EQ(session->read_file("CNUL.VDN"), "VDISPLAY: NUL is a device, not a file\r\n");
+}
+
+TEST_F(DosDevices, VdisplaySavesOverNoFile)
+{
+    EXPECT_EQ(session->read_file("CNUL.VDK"), "VDISPLAY: KEEP.TXT is there already: /S never replaces a file\r\n");
+    EXPECT_EQ(session->read_file("CNUL.VKR"), "1\r\n");
+    EXPECT_EQ(session->read_file("KEEP.TXT"), kept_text);
 }
 
 // A 360 KB FAT12 floppy whose every cluster is taken: no byte written past
@@ -208,6 +279,19 @@ std::string full_floppy()
         image[fat] = '\xFD';
         for (std::size_t i = 1; i < 3 + 354 * 3 / 2; ++i)
             image[fat + i] = '\xFF';
+    }
+    return image;
+}
+
+// The same floppy with its last cluster (355, 1024 bytes) free: a longer
+// output fills it and is then cut short.
+std::string floppy_with_one_free_cluster()
+{
+    std::string image = full_floppy();
+    for (const std::size_t fat : {512u, 1536u}) {
+        const std::size_t at = fat + 355 * 3 / 2;
+        image[at] = static_cast<char>(image[at] & 0x0F);
+        image[at + 1] = '\0';
     }
     return image;
 }
@@ -241,7 +325,50 @@ const std::vector<DosCase> disks = {
     with_vectors({"REFUSED", rescue, "-q -s A.LONGEXT -f GOOD.TXT", {}}),
     on_write_protected_drive({"WPROT", rescue, "-q -s B:\\SAVED.TXT -f GOOD.TXT", {}}),
     with_vectors({"NOFAIL", rescue, "-q -s R:\\SAVED.TXT -f GOOD.TXT", {}}),
+    with_vectors({"ROFOLDER", rescue, "-q -s RO\\SAVED.TXT -f GOOD.TXT", {}}),
 };
+
+// A folder of the session's drive that takes no new file: mode 555, and for
+// root, whom the mode does not stop, the file system's immutable flag.
+// False when neither holds here.
+bool set_immutable(const std::string &folder, bool on)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+    done = done && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return done;
+}
+
+bool make_read_only(const std::string &folder)
+{
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                                             std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                             std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    const std::string probe = folder + "/probe";
+    if (std::FILE *f = std::fopen(probe.c_str(), "w")) {
+        std::fclose(f);
+        std::remove(probe.c_str());
+        set_immutable(folder, true);
+        if (std::FILE *g = std::fopen(probe.c_str(), "w")) {
+            std::fclose(g);
+            std::remove(probe.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+void make_writable(const std::string &folder)
+{
+    set_immutable(folder, false);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all, std::filesystem::perm_options::add);
+}
 
 class DosDisks : public DosSuite {
 protected:
@@ -249,6 +376,7 @@ protected:
     {
         session = std::make_unique<DosSession>();
         std::filesystem::create_directory(session->dir() + "/CD");
+        read_only_folder = make_read_only(session->dir() + "/RO");
         session->write_file("FULL.IMG", full_floppy());
         session->drives = "mount d \"" + session->dir() + "/CD\" -t cdrom\n" +
                           "imgmount a \"" + session->dir() + "/FULL.IMG\" -t floppy\n";
@@ -256,7 +384,26 @@ protected:
         wall_seconds = session->run(disks);
         std::printf("DOSBox session of %zu runs: %.1f s\n", disks.size(), wall_seconds);
     }
+
+    static void TearDownTestSuite()
+    {
+        make_writable(session->dir() + "/RO");
+        DosSuite::TearDownTestSuite();
+    }
+
+    static inline bool read_only_folder = false;
 };
+
+TEST_F(DosDisks, AReadOnlyFolderFailsTheSaveWithItsReason)
+{
+    if (!read_only_folder)
+        GTEST_SKIP() << "no folder here refuses new files to this user";
+    const DosOutcome o = session->outcome(disks[6]);
+    EXPECT_EQ(o.err, "RO\\SAVED.TXT could not be saved: the folder is read-only or full\r\n");
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.eeprom, rescue) << "the update never began";
+}
 
 TEST_F(DosDisks, AReadOnlyDriveFailsTheSaveWithItsReason)
 {
@@ -323,15 +470,23 @@ const std::vector<DosCase> full_disk_backups = {
     {"FULLBIN", rescue, "-q -s A:\\SAVED.BIN -f GOOD.TXT", {}, true},
 };
 
+// Standard output onto B:, whose one free cluster takes the first 1024
+// bytes of a decoded block's lines and no more.
+const DosCase output_past_the_free_space{"PARTOUT", good, "-d -c GOOD.TXT", {}, true, "B:\\OUT.TXT"};
+
 class DosFullDisk : public DosSuite {
 protected:
     static void SetUpTestSuite()
     {
         session = std::make_unique<DosSession>();
         session->write_file("FULL.IMG", full_floppy());
-        session->drives = "imgmount a \"" + session->dir() + "/FULL.IMG\" -t floppy\n";
+        session->write_file("ONEFREE.IMG", floppy_with_one_free_cluster());
+        session->drives = "imgmount a \"" + session->dir() + "/FULL.IMG\" -t floppy\n"
+                          "imgmount b \"" + session->dir() + "/ONEFREE.IMG\" -t floppy\n";
         write_case_files(*session);
-        wall_seconds = session->run(full_disk_backups);
+        std::vector<DosCase> runs = full_disk_backups;
+        runs.push_back(output_past_the_free_space);
+        wall_seconds = session->run(runs);
         std::printf("DOSBox session of %zu runs: %.1f s\n", full_disk_backups.size(), wall_seconds);
     }
 };
@@ -342,6 +497,14 @@ std::size_t lines_in(const std::string &text)
     for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
         ++lines;
     return lines;
+}
+
+TEST_F(DosFullDisk, OutputCutShortPartWayFailsTheRun)
+{
+    const DosOutcome o = session->outcome(output_past_the_free_space);
+    EXPECT_EQ(o.err, "standard output could not be written: the disk is full\r\n");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(o.eeprom, good);
 }
 
 TEST_F(DosFullDisk, ABackupThatDidNotReachTheDiskFailsTheRun)

@@ -80,10 +80,13 @@ std::string DosSession::batch_lines(const DosCase &c, int index) const
     }
     lines += c.before;
     const std::string out = c.output_to.empty() ? n + ".OUT" : c.output_to;
-    if (c.keep_errors)
-        lines += "DOSTEST E " + n + ".ERR DDCEDID.COM " + c.command_line + " > " + out + "\r\n";
+    if (c.memory != 0)
+        lines += "DOSTEST M " + std::to_string(c.memory) + " " + n + ".ERR " + c.program + ".COM " +
+                 c.command_line + " > " + out + "\r\n";
+    else if (c.keep_errors)
+        lines += "DOSTEST E " + n + ".ERR " + c.program + ".COM " + c.command_line + " > " + out + "\r\n";
     else
-        lines += "DDCEDID " + c.command_line + " > " + out + "\r\n";
+        lines += c.program + " " + c.command_line + " > " + out + "\r\n";
     lines += "IF ERRORLEVEL 2 GOTO " + label.substr(1) + "X\r\n";
     lines += "IF ERRORLEVEL 1 GOTO " + label.substr(1) + "E\r\n";
     lines += "ECHO 0> " + n + ".RC\r\nGOTO " + label.substr(1) + "S\r\n";

@@ -29,6 +29,10 @@ struct DosCase {
     std::string output_to;          // where standard output goes; "": NAME.OUT
     std::string before;             // batch lines before the run and after it
     std::string after;
+    // Nonzero: run through DOSTEST M in a memory block of exactly this many
+    // paragraphs, its standard error kept.
+    unsigned memory = 0;
+    std::string program = "DDCEDID"; // or VDISPLAY (then no EEPROM)
 };
 
 struct DosOutcome {

@@ -24,7 +24,7 @@ Bytes edid_block(int variant, int extensions)
 
 const std::string vdisplay_usage =
     "use: VDISPLAY FILE     put the EEPROM bytes of FILE on output 0 (resident)\r\n"
-    "     VDISPLAY /S FILE  save the resident EEPROM to FILE\r\n"
+    "     VDISPLAY /S FILE  save the resident EEPROM to the new file FILE\r\n"
     "     VDISPLAY FILE FILE1  FILE on output 0, FILE1 on output 1\r\n"
     "     VDISPLAY FILE /U:N [FILE1 [/U:N]]  byte N of the file before /U:N\r\n"
     "                       (decimal, or hex ending in H) reads with bit 0\r\n"

@@ -47,6 +47,12 @@ TEST(DosNewNameRule, WhatDosWouldMakeOfABackupName)
         {"C:\\SAVES\\PRN.BIN", NameVerdict::device, "PRN"},
         {"LPT1", NameVerdict::device, "LPT1"},
         {"CLOCK$", NameVerdict::device, "CLOCK$"},
+        {"NUL\\X.TXT", NameVerdict::device_folder, "NUL"},
+        {"COM1\\X.TXT", NameVerdict::device_folder, "COM1"},
+        {"X\\prn\\Y.TXT", NameVerdict::device_folder, "PRN"},
+        {"C:\\AUX.DIR\\Y.TXT", NameVerdict::device_folder, "AUX"},
+        {"NUL\\CON.TXT", NameVerdict::device_folder, "NUL"},
+        {"..\\.\\A.TXT", NameVerdict::kept, ""},
         {"COM5", NameVerdict::kept, ""},
         {"CONSOLE.TXT", NameVerdict::kept, ""},
         {"C:\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCDEFGH\\ABCD.TXT",
@@ -55,7 +61,8 @@ TEST(DosNewNameRule, WhatDosWouldMakeOfABackupName)
     for (const NameRuleCase &c : cases) {
         const NameCheck check = check_new_dos_name(c.name);
         EXPECT_EQ(check.verdict, c.verdict) << c.name;
-        if (c.verdict == NameVerdict::cut || c.verdict == NameVerdict::device) {
+        if (c.verdict == NameVerdict::cut || c.verdict == NameVerdict::device ||
+            c.verdict == NameVerdict::device_folder) {
             EXPECT_EQ(std::string(check.as), c.as) << c.name;
         }
     }

@@ -41,3 +41,11 @@ int platform_name_bus(unsigned)
 {
     return 0;
 }
+
+const PlatformTexts *platform_texts()
+{
+    static const PlatformTexts texts{
+        "ddcedid", "  -l          list the outputs and the EDID each holds, touching no display",
+        "  --help, -?  print this help"};
+    return &texts;
+}

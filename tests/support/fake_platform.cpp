@@ -48,6 +48,12 @@ int platform_end()
     return 0;
 }
 
+const PlatformTexts *platform_texts()
+{
+    static const PlatformTexts texts{"ddcedid", "  -l          list the outputs", "  --help, -?  print this help"};
+    return &texts;
+}
+
 int fake_call_count()
 {
     int count = 0;

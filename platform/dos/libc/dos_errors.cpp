@@ -79,6 +79,11 @@ const char *dos_create_error_text(const char *name, std::uint16_t error)
 {
     if (is_cdrom_drive(drive_of(name)))
         return "the drive is read-only (a CD-ROM drive)";
+    // A create finds nothing: a missing folder is "path not found", and
+    // DOSBox answers "file not found" when the folder is there but took no
+    // new file (a read-only host folder, a full one).
+    if (error == dos_error_file_not_found)
+        return "the folder is read-only or full";
     return dos_error_text(error);
 }
 

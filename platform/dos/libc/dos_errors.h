@@ -26,7 +26,8 @@ const char *dos_file_error_text(const char *name, std::uint16_t error);
 
 // The reason for an error met creating or writing the named file: on a drive
 // that can never be written (a CD-ROM drive) that, whatever the code says
-// (DOSBox answers "file not found" there).
+// (DOSBox answers "file not found" there), and for "file not found" itself,
+// which a create meets only in a folder that takes no new file.
 const char *dos_create_error_text(const char *name, std::uint16_t error);
 
 // True when the name opens as a character device (NUL, CON, PRN, AUX...),

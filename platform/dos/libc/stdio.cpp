@@ -214,7 +214,9 @@ FILE *fopen(const char *name, const char *mode)
     DosFile *file = free_slot();
     if (file == nullptr)
         return nullptr;
-    const DosResult opened = writing ? dos_create(name) : dos_open(name);
+    // "wx": a new file only, never one that is there (C11's exclusive mode).
+    const bool exclusive = writing && std::strchr(mode, 'x') != nullptr;
+    const DosResult opened = exclusive ? dos_create_new(name) : writing ? dos_create(name) : dos_open(name);
     if (opened.failed) {
         errno = opened.ax;
         return nullptr;

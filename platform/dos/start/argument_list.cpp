@@ -59,8 +59,11 @@ unsigned read_response_file(std::FILE *file, const char *name, char (&response_t
 {
     unsigned size = 0;
     for (int c = std::getc(file); c != EOF && c != end_of_text; c = std::getc(file)) {
-        if (size == response_file_most)
-            refuse_response_file(name, "too long");
+        if (size == response_file_most) {
+            std::fprintf(stderr, "response file %s: more than %u bytes, the most one may hold\n", name,
+                         response_file_most);
+            std::exit(1);
+        }
         response_text[size++] = static_cast<char>(c);
     }
     if (std::ferror(file) != 0)

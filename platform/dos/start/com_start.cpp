@@ -1,7 +1,13 @@
 // Entry of a DOS .COM program: DOS jumps to offset 100h with CS = DS = ES =
-// SS = the program segment prefix and SP at the top of the memory it gave.
-// The compiled code is 32-bit code run in real mode, so the high half of ESP
-// must be zero before any C++ runs.
+// SS = the program segment prefix. MS-DOS sets SP two bytes below the end of
+// the memory block it gave the program (FFFEh when the block holds 64 KB or
+// more); other loaders (DOSBox among them) set FFFEh whatever the block's
+// size, so SP may lie beyond the block, over memory that is not the
+// program's. The start-up takes the lower of SP and MS-DOS's value for the
+// block (its end is the segment at offset 2 of the prefix): the program's
+// need is then the same under every loader, and its stack and data always
+// lie inside its block. The compiled code is 32-bit code run in real mode,
+// so the high half of ESP must be zero before any C++ runs.
 #include <cstdlib>
 
 #include "argument_list.h"
@@ -22,9 +28,19 @@ asm(R"(
 _start:
     cld
     movzwl %sp, %esp
+    movzwl 2, %eax
+    movw %cs, %dx
+    movzwl %dx, %edx
+    subl %edx, %eax
+    shll $4, %eax
+    subl $2, %eax
+    cmpl %esp, %eax
+    jge 2f
+    movl %eax, %esp
+2:
     andl $-4, %esp
     cmpl $__stack_floor, %esp
-    jb 1f
+    jl 1f
     movl $__bss_start, %edi
     movl $__bss_end, %ecx
     subl %edi, %ecx

@@ -18,6 +18,13 @@
 //                                  starts with an int 24h handler that
 //                                  answers Abort, as a user at COMMAND.COM's
 //                                  question might
+//   DOSTEST M PARAGRAPHS FILE PROGRAM TAIL
+//                                  as E, with PROGRAM's memory block
+//                                  exactly PARAGRAPHS (decimal) long: DOS
+//                                  gives a .COM program the largest free
+//                                  block, so the free memory is cut to one
+//                                  block of that size and a small one below
+//                                  it for the environment's copy
 //
 // The command tail is read as DOS passed it, so that PROGRAM's tail reaches
 // it unchanged (no quotes removed, no patterns matched).
@@ -222,6 +229,54 @@ bool shrink_memory()
     return !carry;
 }
 
+std::uint16_t largest_free_block()
+{
+    std::uint16_t ax = 0x4800;
+    std::uint16_t bx = 0xFFFF;
+    asm volatile("int $0x21" : "+a"(ax), "+b"(bx) : : "cc", "memory");
+    return bx;
+}
+
+bool allocate(std::uint16_t paragraphs, std::uint16_t *segment)
+{
+    std::uint16_t ax = 0x4800;
+    bool carry = false;
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry) : "b"(paragraphs) : "memory");
+    *segment = ax;
+    return !carry;
+}
+
+bool release(std::uint16_t segment)
+{
+    std::uint16_t ax = 0x4900;
+    bool carry = false;
+    asm volatile("pushw %%es\n\tmovw %w2, %%es\n\tint $0x21\n\tpopw %%es"
+                 : "+a"(ax), "=@ccc"(carry)
+                 : "r"(segment)
+                 : "memory");
+    return !carry;
+}
+
+// Leaves the largest free block exactly `paragraphs` long, with a block of
+// room for the environment's copy below it (DOS takes the first that fits
+// for the copy, the largest for the program). The blocks taken stay this
+// program's until it ends.
+bool leave_free(std::uint16_t paragraphs)
+{
+    constexpr std::uint16_t environment_room = 0x100;
+    const std::uint16_t free = largest_free_block();
+    // Each block taken costs its own 1-paragraph header.
+    if (paragraphs <= environment_room || free < environment_room + 2 + paragraphs + 2)
+        return false;
+    std::uint16_t room = 0;
+    std::uint16_t filler = 0;
+    if (!allocate(environment_room, &room) ||
+        !allocate(static_cast<std::uint16_t>(free - environment_room - 1 - paragraphs - 1), &filler) ||
+        !release(room))
+        return false;
+    return largest_free_block() == paragraphs;
+}
+
 bool redirect_standard_error(const char *name)
 {
     const DosResult created = dos_create(name);
@@ -241,7 +296,20 @@ std::uint8_t exit_status_of_program()
     return static_cast<std::uint8_t>(ax);
 }
 
-int run_program()
+// The word as a decimal number of paragraphs, 0 when it is none.
+std::uint16_t paragraphs_of(const char *word)
+{
+    unsigned value = 0;
+    for (const char *p = word; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9' || value > 0xFFFF / 10)
+            return 0;
+        value = value * 10 + static_cast<unsigned>(*p - '0');
+    }
+    return value > 0xFFFF ? 0 : static_cast<std::uint16_t>(value);
+}
+
+// paragraphs: the program's block, 0 for all the memory DOS gives.
+int run_program(std::uint16_t paragraphs)
 {
     char error_file[80];
     if (!next_word(error_file, sizeof error_file) ||
@@ -258,7 +326,8 @@ int run_program()
     const std::uint16_t segment = dos_code_segment();
     dostest_exec_block = {0, dos_offset(program_tail), segment, first_fcb, segment, second_fcb, segment};
     std::fflush(stdout);
-    if (!shrink_memory() || !redirect_standard_error(error_file)) {
+    if (!shrink_memory() || (paragraphs != 0 && !leave_free(paragraphs)) ||
+        !redirect_standard_error(error_file)) {
         std::printf("DOSTEST: cannot prepare the run\n");
         return 2;
     }
@@ -296,6 +365,10 @@ int main(int, char **)
     if (std::strcmp(command, "W") == 0)
         protect_drive_b();
     if (std::strcmp(command, "E") == 0)
-        return run_program();
+        return run_program(0);
+    char paragraphs[8];
+    if (std::strcmp(command, "M") == 0 && next_word(paragraphs, sizeof paragraphs) &&
+        paragraphs_of(paragraphs) != 0)
+        return run_program(paragraphs_of(paragraphs));
     return 2;
 }

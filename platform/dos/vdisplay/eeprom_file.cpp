@@ -64,7 +64,7 @@ EepromFileStatus read_eeprom_file(const char *name, std::span<std::uint8_t> room
 
 int write_eeprom_file(const char *name, const std::uint8_t *bytes, unsigned size)
 {
-    std::FILE *file = std::fopen(name, "w");
+    std::FILE *file = std::fopen(name, "wx");
     if (file == nullptr)
         return 1;
     for (unsigned i = 0; i < size; ++i)

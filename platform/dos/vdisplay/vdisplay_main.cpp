@@ -8,7 +8,8 @@
 //                     that output unsteady (decimal, or hexadecimal ending
 //                     in H): its first read gives the byte, every later one
 //                     the byte with bit 0 inverted;
-//   VDISPLAY /S FILE  writes the resident EEPROM's bytes to FILE.
+//   VDISPLAY /S FILE  writes the resident EEPROM's bytes to the new file FILE
+//                     (one that is there already is never replaced).
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -34,7 +35,7 @@ constexpr std::uint16_t psp_environment = 0x2C;
 int usage(int status)
 {
     std::printf("use: VDISPLAY FILE     put the EEPROM bytes of FILE on output 0 (resident)\n"
-                "     VDISPLAY /S FILE  save the resident EEPROM to FILE\n"
+                "     VDISPLAY /S FILE  save the resident EEPROM to the new file FILE\n"
                 "     VDISPLAY FILE FILE1  FILE on output 0, FILE1 on output 1\n"
                 "     VDISPLAY FILE /U:N [FILE1 [/U:N]]  byte N of the file before /U:N\n"
                 "                       (decimal, or hex ending in H) reads with bit 0\n"
@@ -214,12 +215,14 @@ int save(const char *name)
     if (refuse_device(name))
         return 1;
     const unsigned size = resident_save(bytes);
-    if (write_eeprom_file(name, bytes, size) != 0) {
+    if (write_eeprom_file(name, bytes, size) == 0)
+        return 0;
+    if (errno == dos_error_file_exists)
+        std::printf("VDISPLAY: %s is there already: /S never replaces a file\n", name);
+    else
         std::printf("VDISPLAY: cannot write %s: %s\n", name,
                     dos_create_error_text(name, static_cast<std::uint16_t>(errno)));
-        return 1;
-    }
-    return 0;
+    return 1;
 }
 
 } // namespace
