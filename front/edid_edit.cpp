@@ -81,17 +81,19 @@ void print_outcome(const RunOptions *options, const EdidBlocks *before, const Ed
 
 } // namespace
 
-int run_edit(const RunOptions *options)
+int run_edit(const RunOptions *options, EdidBlocks *in, EdidBlocks *out)
 {
     EditChange changes[max_sets];
     if (read_changes(options, changes) != 0)
         return 1;
     if (check_new_edid_name(options->edit_out, "--edit") != 0)
         return 1;
-    EdidBlocks before{};
+    EdidBlocks &before = *in;
+    before = EdidBlocks{};
     if (load_input(options, drops_extensions(changes, options->set_count), &before) != 0)
         return 1;
-    EdidBlocks after = before;
+    EdidBlocks &after = *out;
+    after = before;
     for (int i = 0; i < options->set_count; ++i) {
         if (apply_edit_change(&changes[i], &after) != 0)
             return 1;

@@ -5,7 +5,10 @@
 // byte that changed is listed with OUT's verdict.
 #pragma once
 
+#include "edid_blocks.h"
 #include "run_options.h"
 
 // Returns 0, or 1 after saying why; a refusal writes nothing.
-int run_edit(const RunOptions *options);
+// in and out are the blocks the edit reads and makes, the run's own (a small
+// system's stack has no room for them).
+int run_edit(const RunOptions *options, EdidBlocks *in, EdidBlocks *out);

@@ -88,8 +88,12 @@ int ddcedid_answer_information(const ParsedCommandLine *line)
     }
     // An edit makes a file from a file: no display is looked at, not even
     // to refuse its command line.
-    if (line->options.edit_in != nullptr)
-        return line->status == command_line_ok ? run_edit(&line->options) : refuse_command_line(line);
+    if (line->options.edit_in != nullptr) {
+        if (line->status != command_line_ok)
+            return refuse_command_line(line);
+        clear_run_blocks();
+        return run_edit(&line->options, &run_device, &run_file);
+    }
     return -1;
 }
 

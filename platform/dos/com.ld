@@ -4,7 +4,9 @@
    the least SP the start-up accepts. */
 ENTRY(_start)
 
-STACK_ROOM = 8K;
+/* 8 KB of stack unless the program asks for another room (--defsym
+   stack_room_wanted=N). */
+STACK_ROOM = DEFINED(stack_room_wanted) ? stack_room_wanted : 8K;
 
 SECTIONS
 {
