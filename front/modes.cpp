@@ -85,8 +85,8 @@ void print_output_words(const RunOptions *options)
 void print_unverified_write(const RunOptions *options, const EdidBlocks *file)
 {
     char name[printable_text_capacity];
-    std::printf("the %s written but could not be read back: ddcedid",
-                file->count == 1 ? "block was" : "blocks were");
+    std::printf("the %s written but could not be read back: %s",
+                file->count == 1 ? "block was" : "blocks were", platform_texts()->program);
     print_output_words(options);
     std::printf("%s -c %s checks it\n", options->extension ? " -e" : "",
                 printable_text(options->file_name, name));
@@ -95,7 +95,7 @@ void print_unverified_write(const RunOptions *options, const EdidBlocks *file)
 // The same after a whole patch: the decode of the same output judges the header.
 void print_unverified_patch(const RunOptions *options)
 {
-    std::printf("the header was written but could not be read back: ddcedid");
+    std::printf("the header was written but could not be read back: %s", platform_texts()->program);
     print_output_words(options);
     std::printf(" -d checks it\n");
 }
