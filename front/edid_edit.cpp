@@ -1,6 +1,7 @@
 #include "edid_edit.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "block_decode.h"
 #include "block_differences.h"
@@ -8,6 +9,7 @@
 #include "edid_rules.h"
 #include "edit_fields.h"
 #include "file_block.h"
+#include "new_block_edit.h"
 
 namespace {
 
@@ -23,6 +25,8 @@ int read_changes(const RunOptions *options, EditChange (&changes)[max_sets])
             return 1;
         }
         seen[changes[i].field] = true;
+        if (seen[edit_timing] && seen[edit_modeline])
+            return refuse_second_timing(options->sets[i]);
     }
     return 0;
 }
@@ -54,9 +58,10 @@ void recompute_checksums(EdidBlocks *blocks)
 }
 
 void print_outcome(const RunOptions *options, const EdidBlocks *before, const EdidBlocks *after,
-                   bool dropped)
+                   bool dropped, bool made)
 {
-    const int changed = print_changes(before, after);
+    // A new block has no bytes of before to list; it always sets a timing.
+    const int changed = made ? 0 : print_changes(before, after);
     if (dropped)
         std::printf("the extension block was dropped: %s holds the base block alone\n", options->edit_out);
     if (options->set_count == 0) {
@@ -81,10 +86,13 @@ int run_edit(const RunOptions *options)
     EditChange changes[max_sets];
     if (read_changes(options, changes) != 0)
         return 1;
+    EdidBlocks before{};
+    const int made = make_new_block(options->edit_in, changes, options->set_count, &before);
+    if (made < 0)
+        return 1;
     if (check_new_edid_name(options->edit_out, "--edit") != 0)
         return 1;
-    EdidBlocks before{};
-    if (load_input(options, drops_extensions(changes, options->set_count), &before) != 0)
+    if (made == 0 && load_input(options, drops_extensions(changes, options->set_count), &before) != 0)
         return 1;
     EdidBlocks after = before;
     for (int i = 0; i < options->set_count; ++i) {
@@ -96,6 +104,7 @@ int run_edit(const RunOptions *options)
         return 1;
     const bool dropped = drops_extensions(changes, options->set_count) &&
                          before.block[0].entries[edid_extension_count_index] != 0;
-    print_outcome(options, &before, &after, dropped);
+    print_mode_notes(made != 0, changes, options->set_count);
+    print_outcome(options, &before, &after, dropped, made != 0);
     return 0;
 }
