@@ -43,19 +43,17 @@ bool read_count(const char **text, unsigned most, unsigned *value)
 }
 
 // The vertical sync lines that tell the aspect ratio, in standard and
-// reduced blanking version 1.
+// reduced blanking version 1: 4:3, 16:9, 16:10, 5:4 and 15:9, other ratios
+// 10.
 unsigned aspect_sync(unsigned w, unsigned h)
 {
-    if (h % 3 == 0 && h * 4 / 3 == w)
-        return 4;
-    if (h % 9 == 0 && h * 16 / 9 == w)
-        return 5;
-    if (h % 10 == 0 && h * 16 / 10 == w)
-        return 6;
-    if (h % 4 == 0 && h * 5 / 4 == w)
-        return 7;
-    if (h % 9 == 0 && h * 15 / 9 == w)
-        return 7;
+    const struct {
+        unsigned across, down, lines;
+    } ratios[] = {{4, 3, 4}, {16, 9, 5}, {16, 10, 6}, {5, 4, 7}, {15, 9, 7}};
+    for (const auto &r : ratios) {
+        if (w * r.down == h * r.across)
+            return r.lines;
+    }
     return 10;
 }
 

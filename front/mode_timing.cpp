@@ -44,8 +44,11 @@ unsigned ceiling(std::uint32_t a, std::uint32_t b)
 
 int timing_fits_descriptor(const ModeTiming *t, char *why, std::size_t size)
 {
-    if (t->h_active == 0 || t->v_active == 0 || t->h_sync == 0 || t->v_sync == 0) {
-        std::snprintf(why, size, "the mode needs a width, a height and both syncs of 1 or more");
+    // A sink takes no porch of 0 lines or pixels (edid-decode --check
+    // refuses them too).
+    if (t->h_active == 0 || t->v_active == 0 || t->h_sync == 0 || t->v_sync == 0 || t->h_front == 0 ||
+        t->h_back == 0 || t->v_front == 0 || t->v_back == 0) {
+        std::snprintf(why, size, "the mode needs a width, a height, syncs and porches of 1 or more");
         return 1;
     }
     for (const FieldLimit &limit : limits) {
@@ -58,8 +61,9 @@ int timing_fits_descriptor(const ModeTiming *t, char *why, std::size_t size)
     const unsigned v_blank = t->v_front + t->v_sync + t->v_back;
     if (v_blank > 4095)
         return refuse(why, size, "a vertical blank of %u lines", v_blank, 4095);
-    if (t->clock_khz < 10 || t->clock_khz > 655350 || t->clock_khz % 10 != 0) {
-        std::snprintf(why, size, "the mode's pixel clock is %lu kHz, and the descriptor holds 0.01 to "
+    // Below 10 MHz a clock is taken for damaged data.
+    if (t->clock_khz < 10000 || t->clock_khz > 655350 || t->clock_khz % 10 != 0) {
+        std::snprintf(why, size, "the mode's pixel clock is %lu kHz, and the descriptor holds 10.00 to "
                       "655.35 MHz in steps of 0.01 MHz", static_cast<unsigned long>(t->clock_khz));
         return 1;
     }

@@ -31,8 +31,9 @@ inline unsigned timing_v_total(const ModeTiming *t)
     return t->v_active + t->v_front + t->v_sync + t->v_back;
 }
 
-// 0 when the descriptor's fields hold the mode, its clock in steps of
-// 10 kHz; else 1, with the field that does not hold it in `why`.
+// 0 when the descriptor's fields hold the mode, its clock from 10 MHz in
+// steps of 10 kHz, every porch and sync 1 or more; else 1, with the field
+// that does not hold it in `why`.
 int timing_fits_descriptor(const ModeTiming *timing, char *why, std::size_t size);
 
 // The descriptor for a mode that fits, the image size in millimetres
