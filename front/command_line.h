@@ -19,6 +19,7 @@ enum CommandLineStatus {
     command_line_set_without_edit = 8, // --set with no --edit
     command_line_bad_bus = 9,         // "option --bus needs the decimal number ...: %s": the text
     command_line_bus_and_output = 10, // -m and --bus both given
+    command_line_override_conflict = 11, // --override with anything but -m and -q
 };
 
 // The command line as the run takes it: the options, what is wrong with

@@ -25,8 +25,6 @@ int read_changes(const RunOptions *options, EditChange (&changes)[max_sets])
             return 1;
         }
         seen[changes[i].field] = true;
-        if (seen[edit_timing] && seen[edit_modeline])
-            return refuse_second_timing(options->sets[i]);
     }
     return 0;
 }

@@ -21,6 +21,18 @@ bool sets_field(const EditChange (&changes)[max_sets], int count, EditField fiel
 
 int make_new_block(const char *in, const EditChange (&changes)[max_sets], int count, EdidBlocks *blocks)
 {
+    bool timing = false;
+    for (int i = 0; i < count; ++i) {
+        if (!edit_sets_timing(changes[i].field))
+            continue;
+        if (timing) {
+            char shown[printable_text_capacity];
+            std::printf("Error in --set %s - timing and modeline both set the preferred timing: give one\n",
+                        printable_text(changes[i].word, shown));
+            return -1;
+        }
+        timing = true;
+    }
     if (std::strcmp(in, "new") != 0)
         return 0;
     if (!sets_field(changes, count, edit_timing) && !sets_field(changes, count, edit_modeline)) {
@@ -71,12 +83,4 @@ void print_mode_notes(bool made, const EditChange (&changes)[max_sets], int coun
                     static_cast<unsigned long>(c.timing.clock_khz / 1000),
                     static_cast<unsigned long>(c.timing.clock_khz % 1000 / 10));
     }
-}
-
-int refuse_second_timing(const char *word)
-{
-    char shown[printable_text_capacity];
-    std::printf("Error in --set %s - timing and modeline both set the preferred timing: give one\n",
-                printable_text(word, shown));
-    return 1;
 }

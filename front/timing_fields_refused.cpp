@@ -1,23 +1,25 @@
 // The build with no room for the mode computations (the DOS program): the
-// timing, modeline and size fields are refused, and so is --edit new.
+// timing, modeline and size fields and --override are refused, and the IN
+// of --edit is always a file (one named NEW, too).
 #include <cstdio>
-#include <cstring>
 
+#include "kernel_override.h"
 #include "new_block_edit.h"
-#include "printable_text.h"
 #include "timing_fields.h"
 
 namespace {
 
-const char refusal[] = "the DOS program makes no timings, sizes or new blocks: use ddcedid on Linux";
+int refuse(const char *what)
+{
+    std::printf("%s: not in the DOS program: use ddcedid on Linux\n", what);
+    return 1;
+}
 
 } // namespace
 
-int read_mode_field(EditField, const char *, EditChange *change)
+int read_mode_field(EditField, const char *, EditChange *)
 {
-    char shown[printable_text_capacity];
-    std::printf("Error in --set %s - %s\n", printable_text(change->word, shown), refusal);
-    return 1;
+    return refuse("--set timing, modeline and size");
 }
 
 int set_preferred_timing(const EditChange *, EdidBlocks *)
@@ -27,17 +29,15 @@ int set_preferred_timing(const EditChange *, EdidBlocks *)
 
 void set_screen_size(const EditChange *, EdidBlocks *) {}
 
-int make_new_block(const char *in, const EditChange (&)[max_sets], int, EdidBlocks *)
+// IN is a file here, whatever its name.
+int make_new_block(const char *, const EditChange (&)[max_sets], int, EdidBlocks *)
 {
-    if (std::strcmp(in, "new") != 0)
-        return 0;
-    std::printf("--edit new: %s\n", refusal);
-    return -1;
+    return 0;
 }
 
 void print_mode_notes(bool, const EditChange (&)[max_sets], int) {}
 
-int refuse_second_timing(const char *)
+int run_override(const RunOptions *)
 {
-    return 1;
+    return refuse("--override");
 }

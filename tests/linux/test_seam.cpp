@@ -40,3 +40,8 @@ int platform_name_bus(unsigned)
 {
     return 1;
 }
+
+int platform_override_edid(std::int32_t, const std::uint8_t *, std::size_t, const char *)
+{
+    return platform_no_override;
+}

@@ -51,6 +51,15 @@ const std::vector<RefusedCommandLine> &refused_command_lines()
         {{"--bus", "1048576"}, "option --bus needs the decimal number of an I2C bus: 1048576\n"},
         {{"--bus", "-1"}, "option --bus needs a value\n"},
         {{"--bus", "3", "--bus", "4"}, "option --bus given twice\n"},
+        // --override gives a file to the kernel: with -m and -q alone.
+        {{"--override", "GOOD.TXT", "-f", "OTHER.TXT"}, "option --override goes with -m N and -q only\n"},
+        {{"-s", "BACKUP.TXT", "--override", "GOOD.TXT"}, "option --override goes with -m N and -q only\n"},
+        {{"--override", "reset", "-p"}, "option --override goes with -m N and -q only\n"},
+        {{"--override", "GOOD.TXT", "-e"}, "option --override goes with -m N and -q only\n"},
+        {{"--override", "GOOD.TXT", "--bus", "3"}, "option --override goes with -m N and -q only\n"},
+        {{"--override", "GOOD.TXT", "--edit", "GOOD.TXT", "NEW.TXT"}, "option --override goes with -m N and -q only\n"},
+        {{"--override"}, "option --override needs a value\n"},
+        {{"--override", "GOOD.TXT", "--override", "reset"}, "option --override given twice\n"},
     };
     return table;
 }
