@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "kernel_override.h"
+#include "mode_help.h"
 #include "new_block_edit.h"
 #include "timing_fields.h"
 
@@ -41,3 +42,5 @@ int run_override(const RunOptions *)
 {
     return refuse("--override");
 }
+
+void print_mode_help() {}

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "mode_help.h"
+
 void print_usage()
 {
     std::printf("\n EDID update utility\n");
@@ -43,4 +45,5 @@ void print_help(const char *program)
     std::printf("Only one of -f, -c and -p may be given.\n");
     for (const char *line : lines)
         std::printf("%s\n", line);
+    print_mode_help();
 }

@@ -144,6 +144,8 @@ TEST_F(DosStartUp, HelpAndAtFilesAsTheFrontEndTakesThem)
     for (std::size_t at = expected.find("ddcedid-sim"); at != std::string::npos;
          at = expected.find("ddcedid-sim", at))
         expected.replace(at, 11, "DDCEDID");
+    // The options the DOS program has no room for end the help elsewhere.
+    expected.erase(expected.find("  --edit new OUT "));
     bool all_crlf = false;
     EXPECT_EQ(from_dos_text(help.out, &all_crlf), expected);
     EXPECT_TRUE(all_crlf);

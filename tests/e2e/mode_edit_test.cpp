@@ -389,4 +389,16 @@ TEST_F(ModeEdit, SizeSetsTheScreenAndTheTimingsMillimetres)
         << "the old timing's size kept";
 }
 
+TEST_F(ModeEdit, TheHelpEndsWithTheNewOptions)
+{
+    const ProgramResult r = run_program({DDCEDID_SIM_PATH, {"--help"}, {}, dir});
+    const std::size_t at = r.out.find("\n  --version ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string tail = r.out.substr(r.out.find('\n', at + 1) + 1);
+    for (const char *option : {"  --edit new OUT ", "\n  --set timing=WxH@HZ ", "\n  --set \"modeline=",
+                               "\n  --set size=WxH ", "\n  --override FILE "})
+        EXPECT_NE(tail.find(option), std::string::npos) << option;
+    EXPECT_EQ(tail.rfind("  --edit new OUT ", 0), 0u) << "where the DOS program's help ends";
+}
+
 } // namespace
