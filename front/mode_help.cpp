@@ -10,8 +10,8 @@ void print_mode_help()
         "  --set \"modeline=CLOCK HDISP HSS HSE HTOTAL VDISP VSS VSE VTOTAL +hsync|-hsync +vsync|-vsync [interlace]\"",
         "              with --edit, an X11 modeline as the preferred timing",
         "  --set size=WxH  with --edit, the screen size in cm (and the preferred timing's in mm)",
-        "  --override FILE  on Linux, give FILE to the kernel as the EDID of output -m through debugfs, "
-        "touching no EEPROM; --override reset takes it back",
+        ("  --override FILE  on Linux, give FILE to the kernel as the EDID of output -m through debugfs, "
+         "touching no EEPROM; --override reset takes it back"),
     };
     for (const char *line : lines)
         std::printf("%s\n", line);

@@ -362,11 +362,11 @@ TEST_F(ModeEdit, SizeSetsTheScreenAndTheTimingsMillimetres)
     sized[68] = (600 >> 8) << 4 | 340 >> 8;
     sized = with_checksum(sized);
     std::string changes;
-    for (const auto &[offset, field] : std::vector<std::pair<int, std::string>>{
+    for (const auto &[offset, field] : std::vector<std::pair<std::size_t, std::string>>{
              {21, "screen size"}, {22, "screen size"}, {66, "descriptor 1"}, {67, "descriptor 1"},
              {68, "descriptor 1"}, {127, "checksum"}}) {
         char line[64];
-        std::snprintf(line, sizeof line, "%02Xh: was %02Xh, now %02Xh, %s\n", offset, quill[offset],
+        std::snprintf(line, sizeof line, "%02Xh: was %02Xh, now %02Xh, %s\n", static_cast<unsigned>(offset), quill[offset],
                       sized[offset], field.c_str());
         if (quill[offset] != sized[offset])
             changes += line;
