@@ -38,6 +38,14 @@ int write_whole(const fs::path &file, const void *data, std::size_t length, OsEr
     return 0;
 }
 
+// Whether the file is there; a folder that cannot be read (debugfs is
+// root's) holds none.
+bool there(const fs::path &file)
+{
+    std::error_code unreadable;
+    return fs::exists(file, unreadable);
+}
+
 // "HDMI-A-1" of "card0-HDMI-A-1".
 std::string short_name(const DdcConnector &connector)
 {
@@ -80,7 +88,7 @@ void print_lasting_form(const DdcConnector &connector, const char *file_name)
 // The connector probed again, so that its modes come from the new EDID.
 int probe_again(const fs::path &debug, const fs::path &sysfs, OsErrorLog &log)
 {
-    if (fs::exists(debug / "trigger_hotplug"))
+    if (there(debug / "trigger_hotplug"))
         return write_whole(debug / "trigger_hotplug", "1", 1, log);
     return write_whole(sysfs / "status", "detect", 6, log);
 }
@@ -123,13 +131,15 @@ int override_kernel_edid(const KernelFolders &folders, std::int32_t output, cons
         return 1;
     }
     const DdcConnector &connector = list.connectors[static_cast<std::size_t>(output)];
-    if (!fs::is_directory(folders.debug_dri)) {
-        std::printf("option --override needs the kernel's debugfs: %s is missing (as root: mount -t "
-                    "debugfs none /sys/kernel/debug)\n", folders.debug_dri.c_str());
+    std::error_code unreadable;
+    if (!fs::is_directory(folders.debug_dri, unreadable)) {
+        std::printf("option --override needs the kernel's debugfs, which only root reads: %s is missing "
+                    "or not readable (as root: mount -t debugfs none /sys/kernel/debug)\n",
+                    folders.debug_dri.c_str());
         return 1;
     }
     const fs::path debug = folders.debug_dri / std::to_string(connector.card) / short_name(connector);
-    if (!fs::exists(debug / "edid_override")) {
+    if (!there(debug / "edid_override")) {
         std::printf("option --override: the kernel has no %s for output %ld (%s)\n",
                     (debug / "edid_override").c_str(), static_cast<long>(output), connector.name.c_str());
         return 1;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -155,8 +156,8 @@ TEST_F(Override, AMissingOutputDebugfsOrOverrideFileIsRefused)
         {0, [this] { fs::remove(debug("HDMI-A-1") / "edid_override"); },
          "option --override: the kernel has no " + hdmi_override + " for output 0 (card0-HDMI-A-1)\n"},
         {0, [this] { fs::remove_all(folders.debug_dri); },
-         "option --override needs the kernel's debugfs: " + folders.debug_dri.string() +
-             " is missing (as root: mount -t debugfs none /sys/kernel/debug)\n"},
+         "option --override needs the kernel's debugfs, which only root reads: " + folders.debug_dri.string() +
+             " is missing or not readable (as root: mount -t debugfs none /sys/kernel/debug)\n"},
     };
     for (const auto &c : cases) {
         c.prepare();
@@ -167,6 +168,21 @@ TEST_F(Override, AMissingOutputDebugfsOrOverrideFileIsRefused)
         EXPECT_EQ(read(debug("VGA-1") / "edid_override"), "") << c.line;
     }
     EXPECT_EQ(err.str(), "");
+}
+
+// debugfs is root's: to anyone else its folders cannot even be looked into,
+// which is a refusal like a missing one, never an exception.
+TEST_F(Override, ADebugfsThatCannotBeReadIsRefused)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
+    fs::permissions(folders.debug_dri.parent_path(), fs::perms::none);
+    const auto [status, out] = run(0, false);
+    fs::permissions(folders.debug_dri.parent_path(), fs::perms::owner_all);
+    EXPECT_EQ(out, "option --override needs the kernel's debugfs, which only root reads: " +
+                       folders.debug_dri.string() +
+                       " is missing or not readable (as root: mount -t debugfs none /sys/kernel/debug)\n");
+    EXPECT_EQ(status, 1);
 }
 
 TEST_F(Override, AnOverrideTheKernelRefusesIsReportedWithItsReason)

@@ -701,7 +701,7 @@ override_cases() {
     connector=$drm/card0-DVI-I-1
     ddcedid --edit new /tmp/ov.bin --set timing=1200x700@60 > /tmp/made.out
     check_equal "--edit new makes the block" "/tmp/ov.bin block 0: good" "$(tail -n 1 /tmp/made.out)"
-    echo "option --override needs the kernel's debugfs: /sys/kernel/debug/dri is missing (as root: mount -t debugfs none /sys/kernel/debug)" > /tmp/want.out
+    echo "option --override needs the kernel's debugfs, which only root reads: /sys/kernel/debug/dri is missing or not readable (as root: mount -t debugfs none /sys/kernel/debug)" > /tmp/want.out
     run_case "--override without debugfs is refused" 1 ddcedid --override /tmp/ov.bin -m 0
     mount -t debugfs none /sys/kernel/debug || { note_failure "mounting debugfs"; return; }
     # The display's own EDID and modes, probed.
