@@ -1,7 +1,6 @@
 #include "edid_edit.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "block_decode.h"
 #include "block_differences.h"
