@@ -1,6 +1,7 @@
 // --set timing, modeline and size, and --edit new: the mode a block is given
 // is the mode edid-decode reads back from it, computed as edid-decode
 // --cvt and Debian's cvt compute CVT modes; every block made conforms.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -342,6 +343,23 @@ TEST_F(ModeEdit, TheRangeLimitsAreWidenedToHoldTheTiming)
         EXPECT_EQ(file.range_limits, c.limits) << c.set;
         EXPECT_TRUE(file.conforms) << c.set << "\n" << file.output;
     }
+    // With CVT support the limits hold the widest line (bytes 12 and 13 of
+    // the descriptor) and a clock a few 0.25 MHz steps below byte 9's.
+    Bytes cvt = quill;
+    const Bytes support = {0x04, 0x11, 0x0C, 160, 0x88, 0x18, 0x50, 60}; // 1280 pixels, 0.75 MHz less
+    std::copy(support.begin(), support.end(), cvt.begin() + 72 + 10);
+    write_file("CVTQ.TXT", hex_text(with_checksum(cvt)));
+    const DecodedFile narrow = decoded("CVTQ.TXT");
+    ASSERT_TRUE(narrow.conforms) << narrow.output;
+    ASSERT_NE(narrow.output.find("Max active pixels per line: 1280\n"), std::string::npos);
+    ASSERT_NE(narrow.output.find("Real max dotclock: 109.25 MHz\n"), std::string::npos);
+    ASSERT_EQ(edit("CVTQ.TXT", "CVTW.TXT", {"timing=1920x1200@60rb"}).status, 0);
+    const DecodedFile wide = decoded("CVTW.TXT");
+    EXPECT_EQ(wide.range_limits, "56-76 Hz V, 30-82 kHz H, max dotclock 160 MHz");
+    EXPECT_NE(wide.output.find("Max active pixels per line: 1920\n"), std::string::npos) << wide.output;
+    EXPECT_EQ(wide.output.find("Real max dotclock"), std::string::npos) << "the whole 160 MHz";
+    EXPECT_TRUE(wide.conforms) << wide.output;
+
     // Before EDID 1.4 the limits hold no rate above 255.
     const ProgramResult r = edit("QUILL13.TXT", "OUT.TXT", {"timing=640x480@300rb"});
     EXPECT_EQ(r.out, "Error in --set timing=640x480@300rb - the range limits descriptor holds rates up to "
