@@ -132,6 +132,8 @@ const ModelineCase modeline_cases[] = {
     {"Modeline \"1920x1080_60.00\"  173.00  1920 2048 2248 2576  1080 1083 1088 1120 -hsync +vsync",
      "a line as cvt prints it"},
     {"148.5 1920 2008 2052 2200 1080 1084 1089 1125 +HSync -VSync", "one decimal, mixed case"},
+    {"modeline \"Quill 1080p\" 148.500 1920 2008 2052 2200 1080 1084 1089 1125 -hsync -vsync",
+     "a name with a blank, three decimals"},
     {"74.25 1920 2008 2052 2200 1080 1084 1094 1125 interlace +hsync +vsync", "1080i"},
     {"13.50 720 739 801 858 480 488 494 525 -hsync -vsync interlace", "480i, the flags in any order"},
     {"655.35 4095 5118 6141 8190 4095 4158 4221 8190 +hsync -vsync",

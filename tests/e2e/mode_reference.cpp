@@ -82,7 +82,16 @@ Mode modeline_mode(const std::string &modeline)
     Mode mode;
     std::vector<int> at;
     bool interlaced = false;
+    bool in_name = false; // a quoted name, which may hold blanks and digits
     for (const std::string &w : words) {
+        if (in_name) {
+            in_name = w.back() != '"';
+            continue;
+        }
+        if (w[0] == '"') {
+            in_name = w.size() == 1 || w.back() != '"';
+            continue;
+        }
         std::string lower;
         for (const char c : w)
             lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
