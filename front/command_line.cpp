@@ -57,13 +57,14 @@ const Flag flags[] = {
 
 // The options that take the next word as their value; --edit takes the next
 // two.
-const char *const value_options[] = {"-m", "-f", "-c", "-s", "--set", "--edit", "--bus"};
+const char *const value_options[] = {"-m", "-f", "-c", "-s", "--set", "--edit", "--bus", "--override"};
 // The highest adapter number an i2c-dev node can have (its minor number).
 constexpr std::int32_t highest_bus = 0xFFFFF;
 constexpr int value_option_count = sizeof value_options / sizeof value_options[0];
 constexpr int set_option = 4;
 constexpr int edit_option = 5;
 constexpr int bus_option = 6;
+constexpr int override_option = 7;
 
 // The flag's field, or nullptr when the word is no flag.
 bool RunOptions::*flag_field(const char *word)
@@ -160,6 +161,7 @@ void set_value(int option, const char *const *values, RunOptions *options, Probl
         if (parse_output_number(value, &options->bus) != 0 || options->bus < 0 || options->bus > highest_bus)
             note(&problems->bad_bus, value);
         break;
+    case override_option: options->override_file = value; break;
     default: options->edit_in = value; options->edit_out = values[1]; break;
     }
 }
@@ -199,6 +201,14 @@ CommandLineStatus first_problem(const Problems &problems, const RunOptions *opti
         return command_line_set_without_edit;
     if (problems.seen[0] && problems.seen[bus_option])
         return command_line_bus_and_output;
+    // --override goes with -m and -q alone: no other value option (-f, -c,
+    // -s, --set, --edit, --bus) and no flag that asks for a run.
+    bool others = options->patch | options->list | options->extension | options->decode | options->fast |
+                  options->force;
+    for (int k = 1; k < override_option; ++k)
+        others = others || problems.seen[k];
+    if (options->override_file != nullptr && others)
+        return command_line_override_conflict;
     return command_line_ok;
 }
 
@@ -353,6 +363,9 @@ void print_command_line_problem(CommandLineStatus status, const char *problem)
         break;
     case command_line_bus_and_output:
         std::printf("options -m and --bus are mutually exclusive: --bus names the bus in place of -m\n");
+        break;
+    case command_line_override_conflict:
+        std::printf("option --override goes with -m N and -q only\n");
         break;
     }
 }

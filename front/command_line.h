@@ -20,6 +20,7 @@ enum CommandLineStatus {
     command_line_bad_bus = 9,         // "option --bus needs the decimal number ...: %s": the text
     command_line_bus_and_output = 10, // -m and --bus both given
     command_line_edit_needless = 11,  // "option %s means nothing beside --edit": the option
+    command_line_override_conflict = 12, // --override with anything but -m and -q
 };
 
 // The command line as the run takes it: the options, what is wrong with

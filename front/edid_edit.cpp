@@ -8,6 +8,7 @@
 #include "edid_rules.h"
 #include "edit_fields.h"
 #include "file_block.h"
+#include "new_block_edit.h"
 
 namespace {
 
@@ -56,9 +57,10 @@ void recompute_checksums(EdidBlocks *blocks)
 // `dropped` is the number of extension blocks IN's byte 126 announced, when
 // the edit dropped them.
 void print_outcome(const RunOptions *options, const EdidBlocks *before, const EdidBlocks *after,
-                   unsigned dropped)
+                   unsigned dropped, bool made)
 {
-    const int changed = print_changes(before, after);
+    // A new block has no bytes of before to list; it always sets a timing.
+    const int changed = made ? 0 : print_changes(before, after);
     if (dropped == 1)
         std::printf("the extension block was dropped: %s holds the base block alone\n", options->edit_out);
     else if (dropped > 1)
@@ -86,11 +88,14 @@ int run_edit(const RunOptions *options, EdidBlocks *in, EdidBlocks *out)
     EditChange changes[max_sets];
     if (read_changes(options, changes) != 0)
         return 1;
-    if (check_new_edid_name(options->edit_out, "--edit") != 0)
-        return 1;
     EdidBlocks &before = *in;
     before = EdidBlocks{};
-    if (load_input(options, drops_extensions(changes, options->set_count), &before) != 0)
+    const int made = make_new_block(options->edit_in, changes, options->set_count, &before);
+    if (made < 0)
+        return 1;
+    if (check_new_edid_name(options->edit_out, "--edit") != 0)
+        return 1;
+    if (made == 0 && load_input(options, drops_extensions(changes, options->set_count), &before) != 0)
         return 1;
     EdidBlocks &after = *out;
     after = before;
@@ -102,6 +107,7 @@ int run_edit(const RunOptions *options, EdidBlocks *in, EdidBlocks *out)
     if (save_new_edid_file(options->edit_out, &after, "the blocks made") != 0)
         return 1;
     const unsigned dropped = drops_extensions(changes, options->set_count) ? edid_extension_count(&before) : 0;
-    print_outcome(options, &before, &after, dropped);
+    print_mode_notes(made != 0, changes, options->set_count);
+    print_outcome(options, &before, &after, dropped, made != 0);
     return 0;
 }

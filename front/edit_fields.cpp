@@ -7,6 +7,7 @@
 #include "edid_commands.h"
 #include "edid_summary.h"
 #include "printable_text.h"
+#include "timing_fields.h"
 
 #ifndef DDCEDID_LATEST_YEAR
 #error "DDCEDID_LATEST_YEAR: the latest year --set year takes"
@@ -39,6 +40,9 @@ const FieldRule rules[] = {
     {"week", edit_week, "0 (not given), 1 to 53, 54 (EDID 1.4), or 255 (the year is a model year, EDID 1.4)"},
     {"year", edit_year, "1990 to " DDCEDID_NUMBER_TEXT(DDCEDID_LATEST_YEAR)},
     {"extensions", edit_extensions, "0 only (the extension blocks are dropped)"},
+    {"timing", edit_timing, nullptr},
+    {"modeline", edit_modeline, nullptr},
+    {"size", edit_size, nullptr},
 };
 
 int refuse(const char *word, const char *why)
@@ -110,6 +114,9 @@ bool read_value(EditField field, const char *value, EditChange *change)
         return value != nullptr && read_number(value, latest_year, &change->number) &&
                change->number >= first_year;
     case edit_extensions: return value != nullptr && read_number(value, 0u, &change->number);
+    case edit_timing:
+    case edit_modeline:
+    case edit_size:
     case edit_field_count: break;
     }
     return false;
@@ -184,6 +191,8 @@ int parse_edit_change(const char *word, EditChange *change)
             if (std::strcmp(rule.name, name) != 0)
                 continue;
             change->field = rule.field;
+            if (rule.takes == nullptr)
+                return read_mode_field(rule.field, equals != nullptr ? equals + 1 : nullptr, change);
             if (read_value(rule.field, equals != nullptr ? equals + 1 : nullptr, change))
                 return 0;
             char why[120];
@@ -192,7 +201,7 @@ int parse_edit_change(const char *word, EditChange *change)
         }
     }
     return refuse(word, "unknown field: the fields are header, serial, serial-text, name, vendor, "
-                        "product, week, year and extensions");
+                        "product, week, year, extensions, timing, modeline and size");
 }
 
 int apply_edit_change(const EditChange *change, EdidBlocks *blocks)
@@ -226,6 +235,9 @@ int apply_edit_change(const EditChange *change, EdidBlocks *blocks)
         set_byte(blocks, edid_extension_count_index, 0);
         blocks->count = 1;
         return 0;
+    case edit_timing:
+    case edit_modeline: return set_preferred_timing(change, blocks);
+    case edit_size: set_screen_size(change, blocks); return 0;
     case edit_field_count: break;
     }
     return 1;

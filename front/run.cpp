@@ -9,6 +9,7 @@
 #include "device_blocks.h"
 #include "edid_edit.h"
 #include "file_block.h"
+#include "kernel_override.h"
 #include "modes.h"
 #include "output_list.h"
 #include "platform.h"
@@ -94,6 +95,10 @@ int ddcedid_answer_information(const ParsedCommandLine *line)
         clear_run_blocks();
         return run_edit(&line->options, &run_device, &run_file);
     }
+    // An override goes to the kernel, not to the display: its bus is not
+    // opened either.
+    if (line->options.override_file != nullptr)
+        return line->status == command_line_ok ? run_override(&line->options) : refuse_command_line(line);
     return -1;
 }
 

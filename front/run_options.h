@@ -33,4 +33,8 @@ struct RunOptions {
     // given more than once.
     const char *sets[max_sets] = {};
     int set_count = 0;
+    // --override <file>: the EDID the kernel is to use for output -m, or
+    // "reset"; no EEPROM is touched. Points into the argument list; nullptr
+    // when not asked.
+    const char *override_file = nullptr;
 };

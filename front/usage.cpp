@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform.h"
+#include "mode_help.h"
 
 void print_usage()
 {
@@ -46,4 +47,5 @@ void print_help(const char *program)
     std::printf("Only one of -f, -c and -p may be given.\n");
     for (const char *line : lines)
         std::printf("%s\n", line);
+    print_mode_help();
 }

@@ -121,6 +121,16 @@ struct PlatformTexts {
 };
 const PlatformTexts *platform_texts();
 
+// Gives the kernel `length` bytes, a whole EDID read from file_name, as the
+// EDID of output `output` in place of the one it reads from the display, or
+// with bytes null takes such an override back; the display's EEPROM is not
+// touched. Prints what the kernel then reports for the output. Returns 0, 1
+// after saying why, or platform_no_override (a stub, printing nothing) where
+// the system has no kernel that takes one.
+constexpr int platform_no_override = 2;
+int platform_override_edid(std::int32_t output, const std::uint8_t *bytes, std::size_t length,
+                           const char *file_name);
+
 // ---------------------------------------------------------------------------
 // Files a run creates, which must never replace one that is there already.
 

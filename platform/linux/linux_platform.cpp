@@ -12,6 +12,7 @@
 #include "address_in_use.h"
 #include "connector_discovery.h"
 #include "console.h"
+#include "kernel_edid_override.h"
 #include "libi2c_device.h"
 #include "linux_sci_service.h"
 #include "os_error_log.h"
@@ -95,6 +96,13 @@ int platform_name_bus(unsigned adapter)
 {
     named_bus = adapter;
     return 0;
+}
+
+int platform_override_edid(std::int32_t output, const std::uint8_t *bytes, std::size_t length,
+                           const char *file_name)
+{
+    return override_kernel_edid(KernelFolders{drm_class_folder, debug_dri_folder}, output, bytes, length,
+                                file_name, error_log());
 }
 
 int platform_fast_bus()

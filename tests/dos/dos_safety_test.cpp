@@ -180,6 +180,8 @@ TEST_F(DosStartUp, HelpAndAtFilesAsTheFrontEndTakesThem)
     for (std::size_t at = expected.find("ddcedid-sim"); at != std::string::npos;
          at = expected.find("ddcedid-sim", at))
         expected.replace(at, 11, "DDCEDID");
+    // The options the DOS program has no room for end the help elsewhere.
+    expected.erase(expected.find("  --edit new OUT "));
     const std::pair<std::string, std::string> dos_lines[] = {
         {"  -l          list the outputs and the EDID each holds, touching no display\n",
          "  -l          list the outputs and the EDID each holds, reading each output's block in turn\n"},

@@ -281,11 +281,11 @@ TEST_F(Edit, BadValuesAreRefusedBeforeAnythingIsWritten)
         {{"extensions="}, "extensions= - extensions takes 0 only (the extension blocks are dropped)"},
         {{"header="}, "header= - header takes no value"},
         {{"=x"}, "=x - unknown field: the fields are header, serial, serial-text, name, "
-                 "vendor, product, week, year and extensions"},
+                 "vendor, product, week, year, extensions, timing, modeline and size"},
         {{"="}, "= - unknown field: the fields are header, serial, serial-text, name, "
-                "vendor, product, week, year and extensions"},
+                "vendor, product, week, year, extensions, timing, modeline and size"},
         {{"name =x"}, "name =x - unknown field: the fields are header, serial, serial-text, name, "
-                      "vendor, product, week, year and extensions"},
+                      "vendor, product, week, year, extensions, timing, modeline and size"},
         {{"product=65536"}, "product=65536 - product takes a decimal number from 0 to 65535"},
         {{"name=ABCDEFGHIJKLMN"}, "name=ABCDEFGHIJKLMN - " + text_rule("name")},
         {{"name="}, "name= - " + text_rule("name")},
@@ -300,9 +300,9 @@ TEST_F(Edit, BadValuesAreRefusedBeforeAnythingIsWritten)
         {{"extensions=1"}, "extensions=1 - extensions takes 0 only (the extension blocks are dropped)"},
         {{"header=1"}, "header=1 - header takes no value"},
         {{"colour=1"}, "colour=1 - unknown field: the fields are header, serial, serial-text, name, "
-                       "vendor, product, week, year and extensions"},
+                       "vendor, product, week, year, extensions, timing, modeline and size"},
         {{"Serial=1"}, "Serial=1 - unknown field: the fields are header, serial, serial-text, name, "
-                       "vendor, product, week, year and extensions"},
+                       "vendor, product, week, year, extensions, timing, modeline and size"},
         {{"serial=1", "serial=2"}, "serial=2 - the field is set twice"},
         {{"serial=1", "year=1"}, "year=1 - " + year_rule},
     };

@@ -49,3 +49,8 @@ const PlatformTexts *platform_texts()
         "  --help, -?  print this help"};
     return &texts;
 }
+
+int platform_override_edid(std::int32_t, const std::uint8_t *, std::size_t, const char *)
+{
+    return platform_no_override;
+}

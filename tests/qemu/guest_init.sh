@@ -7,7 +7,8 @@
 #   eeprom  the pc machine's zero-filled 256-byte EEPROMs at 50h to 57h
 #   ddc     QEMU's read-only display model (i2c-ddc) answering at 50h
 #   radeon  the kernel's radeon driver on QEMU's ATI RV100 (ati-vga), its
-#           bit-banged DDC bus and QEMU's display model on it
+#           bit-banged DDC bus and QEMU's display model on it, and
+#           --override through the kernel's debugfs
 #   stub    i2c-stub: an SMBus adapter with I2C block transfers, and an
 #           EDID of three blocks that it cannot reach beyond the second
 #   bench   the eeprom machine, timing ddcedid beside i2cdump and i2cset
@@ -734,6 +735,49 @@ scenario_radeon() {
         check_equal "i2c-$unlinked was tried" yes "$([ "$(count_in_trace " i2c-$unlinked ")" -gt 0 ] && echo yes)"
     done
     bus_refused $piix4 "is an SMBus; memory modules keep their SPD EEPROM at 50h" PIIX4
+    override_cases
+}
+
+# --override on the radeon connector: a block made for a mode QEMU's display
+# does not offer becomes the kernel's EDID for it and its modes hold the
+# mode; reset brings the display's own EDID and modes back. Nothing is sent
+# to the display.
+override_cases() {
+    connector=$drm/card0-DVI-I-1
+    ddcedid --edit new /tmp/ov.bin --set timing=1200x700@60 > /tmp/made.out
+    check_equal "--edit new makes the block" "/tmp/ov.bin block 0: good" "$(tail -n 1 /tmp/made.out)"
+    echo "option --override needs the kernel's debugfs, which only root reads: /sys/kernel/debug/dri is missing or not readable (as root: mount -t debugfs none /sys/kernel/debug)" > /tmp/want.out
+    run_case "--override without debugfs is refused" 1 ddcedid --override /tmp/ov.bin -m 0
+    mount -t debugfs none /sys/kernel/debug || { note_failure "mounting debugfs"; return; }
+    # The display's own EDID and modes, probed.
+    echo detect > $connector/status
+    own_edid=$(od -An -tx1 -v $connector/edid)
+    own_modes=$(cat $connector/modes)
+    check_equal "the display gives an EDID" yes "$([ -n "$own_edid" ] && echo yes)"
+    check_equal "the display offers no 1200x700" no "$(grep -qx 1200x700 $connector/modes && echo yes || echo no)"
+
+    { echo "the kernel now reports /tmp/ov.bin as the EDID of card0-DVI-I-1 (128 bytes)"
+      echo "for every boot (nothing above lasts past one, and no boot file was changed):"
+      echo "  sudo mkdir -p /lib/firmware/edid && sudo cp /tmp/ov.bin /lib/firmware/edid/ov.bin"
+      echo "  the kernel parameter drm.edid_firmware=DVI-I-1:edid/ov.bin"
+      echo "  on Debian: an initramfs-tools hook that copies /lib/firmware/edid/ov.bin into the initramfs, then sudo update-initramfs -u (the README shows one)"
+    } > /tmp/want.out
+    traced run_case "--override gives the kernel the block" 0 ddcedid --override /tmp/ov.bin -m 0
+    # The kernel's probe sets the display's offset (writes of 1 byte); a
+    # write to the EEPROM carries data after it.
+    check_equal "nothing written to the display's EEPROM" 0 \
+        "$(count_in_trace "i2c_write: i2c-$dvi #[0-9] a=050 f=[0-9a-f]+ l=([2-9]|[0-9]{2,}) ")"
+    check_equal "the kernel's edid is the file" "$(od -An -tx1 -v /tmp/ov.bin)" "$(od -An -tx1 -v $connector/edid)"
+    check_equal "the connector's modes hold 1200x700" yes "$(grep -qx 1200x700 $connector/modes && echo yes || echo no)"
+
+    size=$(echo "$own_edid" | wc -w)
+    echo "override taken back: the kernel reports the display's own EDID for card0-DVI-I-1 ($size bytes)" > /tmp/want.out
+    run_case "--override reset takes it back" 0 ddcedid --override reset -m 0
+    check_equal "the kernel's edid is the display's again" "$own_edid" "$(od -An -tx1 -v $connector/edid)"
+    check_equal "the display's modes again" "$own_modes" "$(cat $connector/modes)"
+
+    echo "option --override: there is no output 2 (ddcedid -l lists them)" > /tmp/want.out
+    run_case "--override for an output that does not exist is refused" 1 ddcedid --override /tmp/ov.bin -m 2
 }
 
 # QEMU's i2c-stub: an SMBus adapter with I2C block transfers and a 256-byte

@@ -74,6 +74,15 @@ const std::vector<RefusedCommandLine> &refused_command_lines()
         {{"--fast", "--edit", "GOOD.TXT", "BACKUP.TXT"}, "option --fast means nothing beside --edit\n"},
         {{"--edit", "OTHER.TXT", "BACKUP.TXT", "--set", "serial=1", "--force"},
          "option --force means nothing beside --edit\n"},
+        // --override gives a file to the kernel: with -m and -q alone.
+        {{"--override", "GOOD.TXT", "-f", "OTHER.TXT"}, "option --override goes with -m N and -q only\n"},
+        {{"-s", "BACKUP.TXT", "--override", "GOOD.TXT"}, "option --override goes with -m N and -q only\n"},
+        {{"--override", "reset", "-p"}, "option --override goes with -m N and -q only\n"},
+        {{"--override", "GOOD.TXT", "-e"}, "option --override goes with -m N and -q only\n"},
+        {{"--override", "GOOD.TXT", "--bus", "3"}, "option --override goes with -m N and -q only\n"},
+        {{"--override", "GOOD.TXT", "--edit", "GOOD.TXT", "NEW.TXT"}, "option --override goes with -m N and -q only\n"},
+        {{"--override"}, "option --override needs a value\n"},
+        {{"--override", "GOOD.TXT", "--override", "reset"}, "option --override given twice\n"},
     };
     return table;
 }
