@@ -341,7 +341,7 @@ TEST_F(FourBlocks, ADamagedBaseBlockIsRestoredWholeFromItsBackup)
     ASSERT_EQ(read_file("backup.bin"), binary_text(edid));
 
     Bytes damaged = edid;
-    for (int i = 0x36; i < 0x48; ++i)
+    for (std::size_t i = 0x36; i < 0x48; ++i)
         damaged[i] = 0xFF; // 18 erased bytes: the checksum fails
     damaged[0x80 + 5] ^= 0x10;  // and the extension block took a flipped bit
     output(0)["eeprom"] = hex_text(damaged);
@@ -375,7 +375,7 @@ TEST_F(FourBlocks, AFileWhoseLaterBlocksDifferIsRefusedBeforeAnyWrite)
     for (const Case &c : cases) {
         Bytes file = edid;
         for (const int offset : c.offsets)
-            file[offset] ^= 0x01;
+            file[static_cast<std::size_t>(offset)] ^= 0x01;
         for (int k = 0; k < 4; ++k) {
             const Bytes block = with_checksum(Bytes(file.begin() + 128 * k, file.begin() + 128 * (k + 1)));
             std::copy(block.begin(), block.end(), file.begin() + 128 * k);

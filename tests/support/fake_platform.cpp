@@ -48,6 +48,12 @@ int platform_end()
     return 0;
 }
 
+// As the video BIOS: the outputs are known only over their buses.
+int platform_list_outputs(PlatformOutputShow)
+{
+    return platform_outputs_on_bus;
+}
+
 int fake_call_count()
 {
     int count = 0;
