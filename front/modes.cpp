@@ -61,7 +61,7 @@ int write_blocks(const EdidBlocks *file)
 // The bytes an update of the file writes: its first two blocks at most.
 int written_entry_count(const EdidBlocks *file)
 {
-    return (file->count < edid_writable_blocks ? file->count : edid_writable_blocks) * edid_block_length;
+    return file->count > 1 ? edid_writable_blocks * edid_block_length : edid_block_length;
 }
 
 // What a failed write left on the display.
@@ -144,13 +144,14 @@ void print_left_out(const RunOptions *options, unsigned d, unsigned f, const cha
 }
 
 // The display's byte 126 counts for nothing when its base block is
-// damaged: the note says so in its place.
+// damaged: the note says so in its place, unless neither the display nor
+// the file announces a block beyond the base block.
 void print_compare_left_out(const RunOptions *options, const EdidBlocks *device, const EdidBlocks *file)
 {
     const bool believed = options->extension || !device_base_damaged(device);
-    print_left_out(options, believed ? edid_extension_count(device) : 0, edid_extension_count(file),
-                   "compared");
-    if (believed)
+    const unsigned announced = edid_extension_count(file);
+    print_left_out(options, believed ? edid_extension_count(device) : 0, announced, "compared");
+    if (believed || (announced | edid_extension_count(device)) == 0)
         return;
     print_count_not_believed(device);
     std::printf("the file's byte 126 decides what -e takes\n");
