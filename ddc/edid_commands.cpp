@@ -21,27 +21,36 @@ int begin_read_from(int offset)
     return 0;
 }
 
-// START, 60h, the segment: the pointer then selects `segment` for the rest
-// of the transaction. 0, 1 on a failure, edid_no_segment_pointer when 60h is
-// not acknowledged (after a STOP that ends the transaction).
-int select_segment(int segment)
+// A byte out bit by bit, then the acknowledge: 0 when acknowledged, 1 on a
+// failed line call, `refused` after a STOP when SDA stayed high. A failed
+// line call and a not-acknowledge must not be taken for one another.
+int write_byte_or_stop(int value, int refused)
 {
-    if (ddc_start_bit() != 0)
-        return 1;
-    // The address byte bit by bit: a failed line call and a not-acknowledge
-    // must not be taken for one another.
     for (int i = 7; i >= 0; --i) {
-        if (ddc_write_bit((eddc_segment_address >> i) & 1) != 0)
+        if (ddc_write_bit((value >> i) & 1) != 0)
             return 1;
     }
     const int acknowledge = ddc_read_bit();
     if (acknowledge == 255)
         return 1;
-    if (acknowledge != 0) {
-        // SDA stayed high: nothing answers at 30h.
-        return ddc_stop_bit() != 0 ? 1 : edid_no_segment_pointer;
-    }
-    return ddc_write_byte(segment) != 0 ? 1 : 0;
+    if (acknowledge != 0)
+        return ddc_stop_bit() != 0 ? 1 : refused;
+    return 0;
+}
+
+// START, 60h, the segment: the pointer then selects `segment` for the rest
+// of the transaction. 0, 1 on a failure, edid_no_segment_pointer when 60h is
+// not acknowledged (nothing answers at 30h), edid_no_segment when the
+// segment is not (the part has no such segment), each after a STOP that
+// ends the transaction.
+int select_segment(int segment)
+{
+    if (ddc_start_bit() != 0)
+        return 1;
+    const int status = write_byte_or_stop(eddc_segment_address, edid_no_segment_pointer);
+    if (status != 0)
+        return status;
+    return write_byte_or_stop(segment, edid_no_segment);
 }
 
 // The segment, then (as a repeated START) a read from `offset` of it.
@@ -91,26 +100,26 @@ int write_bytes(int first, const std::int32_t *values, int count, EdidWriteProgr
 
 } // namespace
 
-int edid_read_block_at(EdidBlock *block, int offset)
+int edid_read_block_at(EdidBlock *block, int offset, std::int32_t *priming)
 {
-    // Priming transaction: its byte is discarded.
-    if (begin_read_from(offset) != 0 || read_bytes_and_stop(nullptr, 1) != 0)
+    // Priming transaction: its byte is the caller's to compare, or discarded.
+    if (begin_read_from(offset) != 0 || read_bytes_and_stop(priming, 1) != 0)
         return 1;
     if (begin_read_from(offset) != 0 || read_bytes_and_stop(block->entries, edid_block_length) != 0)
         return 1;
     return 0;
 }
 
-int edid_read_block(EdidBlock *block, int index)
+int edid_read_block(EdidBlock *block, int index, std::int32_t *priming)
 {
     const int offset = (index % 2) * edid_block_length;
     if (index < 2)
-        return edid_read_block_at(block, offset);
+        return edid_read_block_at(block, offset, priming);
     const int segment = index / 2;
-    // Priming transaction, as for the blocks below: its byte is discarded.
+    // Priming transaction, as for the blocks below.
     int status = begin_segment_read(segment, offset);
     if (status == 0)
-        status = read_bytes_and_stop(nullptr, 1);
+        status = read_bytes_and_stop(priming, 1);
     if (status != 0)
         return status;
     status = begin_segment_read(segment, offset);

@@ -26,22 +26,30 @@ constexpr int eddc_segment_address = 0x60;
 // it has no segment pointer, so blocks 2 and later cannot be reached.
 constexpr int edid_no_segment_pointer = 2;
 
+// What edid_read_block returns when the segment pointer acknowledges 60h but
+// not the segment: the part has no such segment (the transaction is ended
+// with a STOP and nothing is read).
+constexpr int edid_no_segment = 3;
+
 // Reads offsets 0 to 127 into block (after a priming one-byte read).
 // 0 = success, 1 = failure: the first start, byte (written or read) or stop
 // that fails ends the command; entries already read keep their new values.
 int edid_read_command(EdidBlock *block);
 
 // The same two transactions with `offset` (0 or 80h) as the word address of
-// both: the block transaction reads offsets offset to offset + 127.
-int edid_read_block_at(EdidBlock *block, int offset);
+// both: the block transaction reads offsets offset to offset + 127. The
+// priming transaction's byte goes to *priming when it is given: a byte the
+// part gives otherwise from one read to the next shows there.
+int edid_read_block_at(EdidBlock *block, int offset, std::int32_t *priming = nullptr);
 
 // Reads EDID block `index` (0 to 255) into block: blocks 0 and 1 as
 // edid_read_block_at does, later ones through the segment pointer, each of
 // the two transactions then START, 60h, segment, repeated START, A0h, word
 // address, repeated START, A1h, the bytes, STOP. 0 = success, 1 = failure,
-// edid_no_segment_pointer when 60h was not acknowledged (the transaction is
-// ended with a STOP and nothing is read).
-int edid_read_block(EdidBlock *block, int index);
+// edid_no_segment_pointer when 60h was not acknowledged, edid_no_segment
+// when the segment was not (each transaction is ended with a STOP and
+// nothing is read). The priming byte goes to *priming when it is given.
+int edid_read_block(EdidBlock *block, int index, std::int32_t *priming = nullptr);
 
 // Writes all 128 entries (low 8 bits), one transaction and a 50 ms pause per
 // byte, offsets ascending. 0 = success, 1 = failure.

@@ -82,20 +82,31 @@ int line_call(SciRequest &regs, std::uint16_t subfunction, std::uint16_t level)
     return regs.ax == sci_success ? 0 : 1;
 }
 
-// Runs the steps in order. A failing step prints its message (if any) and
-// ends the sequence with 1, unless `checked` is false. A sample's DX is kept
-// in *sampled.
+// Where an open that is asked for its reason keeps a failure's message
+// instead of printing it; null otherwise.
+const char **open_reason = nullptr;
+
+// A failure's message: printed, or kept for the open's caller.
+int fail(const char *message)
+{
+    if (open_reason != nullptr)
+        *open_reason = message;
+    else if (message != nullptr)
+        std::printf("%s", message);
+    return 1;
+}
+
+// Runs the steps in order. A failing step reports its message (if any, see
+// fail) and ends the sequence with 1, unless `checked` is false. A sample's
+// DX is kept in *sampled.
 int run_steps(SciRequest &regs, const LineStep *steps, int n, int bit = 0, bool checked = true,
               int *sampled = nullptr)
 {
     for (int i = 0; i < n; ++i) {
         const LineStep &step = steps[i];
         const std::uint16_t level = step.level == data_bit ? (bit != 0 ? high : low) : step.level;
-        if (line_call(regs, step.subfunction, level) != 0 && checked) {
-            if (step.message != nullptr)
-                std::printf("%s", step.message);
-            return 1;
-        }
+        if (line_call(regs, step.subfunction, level) != 0 && checked)
+            return fail(step.message);
         if (step.subfunction == sci_read_sda && sampled != nullptr)
             *sampled = regs.dx;
         if (step.wait_after_ms != 0)
@@ -123,18 +134,12 @@ int control_call(SciRequest &regs, std::uint16_t subfunction)
 // Only AX and BX are set for the query; the image starts zeroed.
 int query_capabilities(SciRequest &regs, std::int32_t output)
 {
-    if (control_call(regs, sci_report_capabilities) != 0) {
-        std::printf("fatal error on request for capabilities\n");
-        return 1;
-    }
-    if (static_cast<std::uint32_t>(output) > static_cast<std::uint32_t>(regs.dx)) {
-        std::printf(" monitor number requested is not available\n");
-        return 1;
-    }
-    if ((regs.bx & 0x0F) != 0x0F) {
-        std::printf(" incorrect read/write capabilities reported\n");
-        return 1;
-    }
+    if (control_call(regs, sci_report_capabilities) != 0)
+        return fail("fatal error on request for capabilities\n");
+    if (static_cast<std::uint32_t>(output) > static_cast<std::uint32_t>(regs.dx))
+        return fail(" monitor number requested is not available\n");
+    if ((regs.bx & 0x0F) != 0x0F)
+        return fail(" incorrect read/write capabilities reported\n");
     return 0;
 }
 
@@ -143,14 +148,10 @@ int query_capabilities(SciRequest &regs, std::int32_t output)
 // like an acknowledge.
 int check_sda_released(SciRequest &regs)
 {
-    if (line_call(regs, sci_read_sda, low) != 0) {
-        std::printf("failure attempting to read SDA on open\n");
-        return 1;
-    }
-    if (regs.dx == 0) {
-        std::printf("DDC bus stuck: SDA held low\n");
-        return 1;
-    }
+    if (line_call(regs, sci_read_sda, low) != 0)
+        return fail("failure attempting to read SDA on open\n");
+    if (regs.dx == 0)
+        return fail("DDC bus stuck: SDA held low\n");
     return 0;
 }
 
@@ -174,14 +175,20 @@ int ddc_open_channel(std::int32_t output)
         return 1;
     // The check above bounds the number by the 16-bit DX.
     ddc_port = static_cast<std::uint16_t>(output);
-    if (control_call(regs, sci_begin_control) != 0) {
-        std::printf("failure attempting to begin DDC control\n");
-        return 1;
-    }
+    if (control_call(regs, sci_begin_control) != 0)
+        return fail("failure attempting to begin DDC control\n");
     wait_ms(1);
     if (run_sequence(regs, open_steps) != 0)
         return 1;
     return check_sda_released(regs);
+}
+
+int ddc_open_channel_for(std::int32_t output, const char **reason)
+{
+    open_reason = reason;
+    const int status = ddc_open_channel(output);
+    open_reason = nullptr;
+    return status;
 }
 
 int ddc_highest_output(std::uint16_t *highest)

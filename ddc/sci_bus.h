@@ -15,6 +15,11 @@ extern std::uint16_t ddc_port;
 // (message printed).
 int ddc_open_channel(std::int32_t output);
 
+// The same, but a failure's message (its line, line feed included) goes to
+// *reason instead of standard output, when reason is not null: for a list
+// that gives each output one line.
+int ddc_open_channel_for(std::int32_t output, const char **reason);
+
 // The capability query alone (10h): the highest output number the interface
 // accepts in *highest. 0, or 1 after "fatal error on request for
 // capabilities" on standard error (-l's list is standard output's).

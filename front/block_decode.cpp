@@ -24,10 +24,8 @@ void print_header(unsigned wrong)
         std::printf("  header ok\n");
         return;
     }
-    int count = 0;
-    for (int i = 0; i < 8; ++i)
-        count += (wrong >> i) & 1u;
-    std::printf("  header bad: %s", count == 1 ? "byte" : "bytes");
+    // One bit set: one byte.
+    std::printf("  header bad: %s", (wrong & (wrong - 1)) == 0 ? "byte" : "bytes");
     const char *separator = " ";
     for (int i = 0; i < 8; ++i) {
         if ((wrong >> i) & 1u) {
@@ -48,12 +46,26 @@ void print_made(const EdidSummary &s)
         std::printf("  made in week %u of %u\n", s.week, s.year);
 }
 
-void print_text(const char *label, bool present, const char *text)
+// A text that holds a byte no terminal shows as a character is damaged:
+// the field is named with the byte, not shown.
+void print_text(const char *label, bool present, const char *text, const int bad[2])
 {
-    if (present)
-        std::printf("  %s \"%s\"\n", label, text);
-    else
+    if (!present)
         std::printf("  no %s\n", label);
+    else if (bad[0] >= 0)
+        std::printf("  %s: byte %d of %d is not printable (%02Xh)\n", label, bad[0],
+                    edid_descriptor_text_length, static_cast<unsigned>(bad[1]));
+    else
+        std::printf("  %s \"%s\"\n", label, text);
+}
+
+void print_manufacturer(const EdidSummary &s)
+{
+    if (s.manufacturer_bad_letter < 0)
+        std::printf("  manufacturer %s\n", s.manufacturer);
+    else
+        std::printf("  manufacturer: letter %d is code %u, not A to Z\n",
+                    s.manufacturer_bad_letter + 1, s.manufacturer_bad_code);
 }
 
 // Pixel clocks in 10 kHz units, printed as MHz with two decimals.
@@ -79,9 +91,13 @@ void print_extension_kind(const EdidBlock *block)
 
 // The extension blocks byte 126 announces, each one that takes part named
 // by its tag.
-void print_extensions(const EdidSummary &s, const EdidBlocks *blocks)
+void print_extensions(const EdidSummary &s, const EdidBlocks *blocks, bool believed)
 {
     std::printf("  extension blocks %u", s.extension_count);
+    if (!believed) {
+        std::printf(" not believed: the block is damaged\n");
+        return;
+    }
     if (s.extension_count == 0) {
         std::printf("\n");
         return;
@@ -136,7 +152,7 @@ void print_screen_size(const EdidSummary &s)
                 hundredths % 100, landscape ? "landscape" : "portrait");
 }
 
-void print_base_decode(const EdidBlocks *blocks)
+void print_base_decode(const EdidBlocks *blocks, bool device)
 {
     std::uint8_t bytes[edid_block_length];
     edid_block_bytes(&blocks->block[0], bytes);
@@ -144,15 +160,16 @@ void print_base_decode(const EdidBlocks *blocks)
     print_header(s.header_wrong);
     print_checksum(&blocks->block[0]);
     std::printf("  EDID version %u.%u\n", s.version, s.revision);
-    std::printf("  manufacturer %s\n", s.manufacturer);
+    print_manufacturer(s);
     std::printf("  product code %u\n", static_cast<unsigned>(s.product));
     std::printf("  serial number %lu\n", static_cast<unsigned long>(s.serial));
     print_made(s);
-    print_text("monitor name", s.has_name, s.name);
-    print_text("serial text", s.has_serial_text, s.serial_text);
+    print_text("monitor name", s.has_name, s.name, s.name_bad);
+    print_text("serial text", s.has_serial_text, s.serial_text, s.serial_text_bad);
     print_screen_size(s);
     print_timing(s.timing);
-    print_extensions(s, blocks);
+    // A device's damaged base block counts for nothing (device_blocks.h).
+    print_extensions(s, blocks, !device || (s.header_wrong == 0 && s.checksum_ok));
 }
 
 void print_extension_decode(const EdidBlock *block)
@@ -173,23 +190,37 @@ void edid_block_bytes(const EdidBlock *block, std::uint8_t (&bytes)[edid_block_l
 
 void print_block_verdict(const char *what, int index, const EdidBlock *block)
 {
-    const bool header_bad = index == 0 && !edid_holds_header(block);
-    const bool checksum_bad = edid_block_sum(block) != 0;
+    // The checks that fail, in the order the decode shows them; an extension
+    // block has its checksum only.
+    bool failed[5] = {false, edid_block_sum(block) != 0};
+    if (index == 0) {
+        std::uint8_t bytes[edid_block_length];
+        edid_block_bytes(block, bytes);
+        const EdidSummary s = edid_summarise(bytes, edid_block_length);
+        failed[0] = s.header_wrong != 0;
+        failed[2] = s.manufacturer_bad_letter >= 0;
+        failed[3] = s.name_bad[0] >= 0;
+        failed[4] = s.serial_text_bad[0] >= 0;
+    }
+    static const char *const names[5] = {"header", "checksum", "manufacturer", "monitor name",
+                                          "serial text"};
     std::printf("%s block %d: ", what, index);
-    if (!header_bad && !checksum_bad)
-        std::printf("good\n");
-    else if (header_bad && checksum_bad)
-        std::printf("damaged (header, checksum)\n");
-    else
-        std::printf("damaged (%s)\n", header_bad ? "header" : "checksum");
+    const char *separator = "damaged (";
+    for (int i = 0; i < 5; ++i) {
+        if (failed[i]) {
+            std::printf("%s%s", separator, names[i]);
+            separator = ", ";
+        }
+    }
+    std::printf("%s\n", separator[0] == 'd' ? "good" : ")");
 }
 
-void print_blocks_decode(const char *what, const EdidBlocks *blocks)
+void print_blocks_decode(const char *what, const EdidBlocks *blocks, bool device)
 {
     for (int k = 0; k < blocks->count; ++k) {
         print_block_verdict(what, k, &blocks->block[k]);
         if (k == 0)
-            print_base_decode(blocks);
+            print_base_decode(blocks, device);
         else
             print_extension_decode(&blocks->block[k]);
     }

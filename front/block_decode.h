@@ -18,5 +18,7 @@ void print_block_verdict(const char *what, int index, const EdidBlock *block);
 // the header, the checksum, the version, the vendor and product
 // identification, the week and year, the name and serial text descriptors,
 // the screen size, the preferred timing and the extension blocks; for an
-// extension block its tag and checksum.
-void print_blocks_decode(const char *what, const EdidBlocks *blocks);
+// extension block its tag and checksum. The device's blocks (`device`)
+// are judged by the rule that a damaged base block's byte 126 is not
+// believed.
+void print_blocks_decode(const char *what, const EdidBlocks *blocks, bool device = false);

@@ -98,14 +98,14 @@ int save_device_backup(const char *name, EdidBlocks *device)
     // base block again.
     if (device_base_damaged(device) && device_part_wraps(device))
         device->count = 1;
-    if (device_base_damaged(device) && device->count != edid_announced_blocks(device))
-        std::printf("note: the base block is damaged, so its byte 126 (%02Xh) is not believed: the "
-                    "backup holds the EEPROM's first %d bytes\n",
-                    edid_extension_count(device),
-                    device->count * edid_block_length);
     int status = read_device_blocks_again(device, device->count);
     if (status == 0)
         status = save_new_edid_file(name, device, "the blocks read");
+    // Said of a backup that was kept, whatever the byte's value.
+    if (status == 0 && device_base_damaged(device)) {
+        print_count_not_believed(device);
+        std::printf("the backup holds the EEPROM's first %d bytes\n", device->count * edid_block_length);
+    }
     device->count = taking_part;
     return status;
 }

@@ -1,11 +1,23 @@
 #include "device_blocks.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "edid_commands.h"
 #include "edid_rules.h"
 
 namespace {
+
+// Reads block k of the device, noting the first whose priming byte was
+// another than its first.
+int read_block(EdidBlocks *device, int k)
+{
+    std::int32_t priming = 0;
+    const int status = edid_read_block(&device->block[k], k, &priming);
+    if (status == 0 && device->unsteady == 0 && priming != device->block[k].entries[0])
+        device->unsteady = k + 1;
+    return status;
+}
 
 // The blocks the device's byte 126 announces, or -1 after a message when
 // this build cannot hold them.
@@ -26,6 +38,15 @@ int count_device_blocks(const RunOptions *options, const EdidBlocks *file, EdidB
         device->count = file->count;
         return 0;
     }
+    if (device_base_damaged(device)) {
+        device->count = edid_writable_blocks;
+        // A backup says the same of its own blocks.
+        if (options->save_name == nullptr) {
+            print_count_not_believed(device);
+            std::printf("-e takes the EEPROM's first 256 bytes\n");
+        }
+        return 0;
+    }
     const int announced = device_announced_count(device);
     device->count = announced < 0 ? 1 : announced;
     return announced < 0 ? 1 : 0;
@@ -43,24 +64,20 @@ int blocks_to_read(const RunOptions *options, const EdidBlocks *device)
     return backup > device->count ? backup : device->count;
 }
 
-// `needed` blocks were to be read: the device's announced ones, or with -e
-// the file's when it announces more.
-void print_no_segment_pointer(const EdidBlocks *device, int needed)
+// `needed` blocks were to be read: with -e the file's when it decides, else
+// (a backup needs more) the ones the device announces.
+void print_no_segment_pointer(const EdidBlocks *file, int needed)
 {
-    const int announced = edid_announced_blocks(device);
-    if (announced >= needed)
-        std::printf("the display announces %d blocks but has no E-DDC segment pointer\n",
-                    announced);
-    else
-        std::printf("the file announces %d blocks but the display has no E-DDC segment pointer\n",
-                    needed);
+    const bool display = needed > file->count;
+    std::printf("the %s announces %d blocks but %s no E-DDC segment pointer\n", display ? "display" : "file",
+                needed, display ? "has" : "the display has");
 }
 
 } // namespace
 
 int read_device_blocks(const RunOptions *options, const EdidBlocks *file, EdidBlocks *device)
 {
-    if (edid_read_command(&device->block[0]) != 0) {
+    if (read_block(device, 0) != 0) {
         print_read_failure();
         return 1;
     }
@@ -70,9 +87,15 @@ int read_device_blocks(const RunOptions *options, const EdidBlocks *file, EdidBl
     if (count < 0)
         return 1;
     for (int k = 1; k < count; ++k) {
-        const int status = edid_read_block(&device->block[k], k);
+        const int status = read_block(device, k);
+        // A part without the segment, or a pointer that answered for block
+        // 2 and no longer does.
+        if (status == edid_no_segment || (status == edid_no_segment_pointer && k > edid_writable_blocks)) {
+            std::printf("the display has no block %d (segment %d does not answer)\n", k, k / 2);
+            return 1;
+        }
         if (status == edid_no_segment_pointer) {
-            print_no_segment_pointer(device, count);
+            print_no_segment_pointer(file, count);
             return 1;
         }
         if (status != 0) {
@@ -81,6 +104,12 @@ int read_device_blocks(const RunOptions *options, const EdidBlocks *file, EdidBl
         }
     }
     return 0;
+}
+
+void print_count_not_believed(const EdidBlocks *device)
+{
+    std::printf("note: the display's base block is damaged, so its byte 126 (%02Xh) is not believed: ",
+                edid_extension_count(device));
 }
 
 bool device_base_damaged(const EdidBlocks *device)
@@ -96,23 +125,33 @@ int device_backup_blocks(const EdidBlocks *device)
     return device_announced_count(device);
 }
 
+int device_unsteady_block(const EdidBlocks *device, int count)
+{
+    return device->unsteady > 0 && device->unsteady <= count ? device->unsteady - 1 : -1;
+}
+
 int read_device_blocks_again(const EdidBlocks *device, int count)
 {
-    for (int k = 0; k < count; ++k) {
-        EdidBlock again{};
-        if (edid_read_block(&again, k) != 0) {
+    int unsteady = device_unsteady_block(device, count);
+    for (int k = 0; k < count && unsteady < 0; ++k) {
+        EdidBlock again;
+        std::int32_t priming = 0;
+        if (edid_read_block(&again, k, &priming) != 0) {
             print_read_failure();
             return 1;
         }
-        for (int i = 0; i < edid_block_length; ++i) {
-            if (again.entries[i] != device->block[k].entries[i]) {
-                std::printf("the display gave different bytes in two reads of block %d: no backup "
-                            "kept\n", k);
-                return 1;
-            }
-        }
+        if (priming != again.entries[0] || std::memcmp(&again, &device->block[k], sizeof again) != 0)
+            unsteady = k;
     }
-    return 0;
+    if (unsteady < 0)
+        return 0;
+    print_unsteady_block(unsteady, "no backup kept");
+    return 1;
+}
+
+void print_unsteady_block(int index, const char *outcome)
+{
+    std::printf("the display gave different bytes in two reads of block %d: %s\n", index, outcome);
 }
 
 void print_read_failure()
@@ -122,11 +161,5 @@ void print_read_failure()
 
 bool device_part_wraps(const EdidBlocks *device)
 {
-    if (device->count < 2)
-        return false;
-    for (int i = 0; i < edid_block_length; ++i) {
-        if (device->block[1].entries[i] != device->block[0].entries[i])
-            return false;
-    }
-    return true;
+    return device->count >= 2 && std::memcmp(&device->block[1], &device->block[0], sizeof(EdidBlock)) == 0;
 }

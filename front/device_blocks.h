@@ -13,8 +13,15 @@
 // a message.
 int read_device_blocks(const RunOptions *options, const EdidBlocks *file, EdidBlocks *device);
 
-// Whether the device's base block fails its header or checksum.
+// Whether the device's base block fails its header or checksum. Its byte
+// 126 is then not believed: no run reads, saves or speaks of the blocks it
+// announces.
 bool device_base_damaged(const EdidBlocks *device);
+
+// "note: the display's base block is damaged, so its byte 126 (XXh) is not
+// believed: "
+// for the caller to end with what the run takes instead.
+void print_count_not_believed(const EdidBlocks *device);
 
 // How many blocks a backup of the device holds: every one its base block's
 // byte 126 announces or, for a damaged base block (header or checksum)
@@ -22,11 +29,20 @@ bool device_base_damaged(const EdidBlocks *device);
 // bytes. -1 after a message when that is more than this build holds.
 int device_backup_blocks(const EdidBlocks *device);
 
+// The first of blocks 0 to count - 1 whose priming read gave another byte
+// than the block's first, or -1: a part that gives a byte otherwise from
+// one read to the next.
+int device_unsteady_block(const EdidBlocks *device, int count);
+
 // Reads blocks 0 to count - 1 a second time and compares them with the
-// device's blocks read before: a bus that gives other bytes on another read
-// must not leave a backup that looks good. Returns 0 when every block read
-// the same, or 1 after a message.
+// device's blocks read before, and each priming byte, of both reads, with
+// its block's first byte: a bus that gives other bytes on another read must
+// not leave a backup that looks good. Returns 0 when every read agreed, or 1
+// after a message.
 int read_device_blocks_again(const EdidBlocks *device, int count);
+
+// "the display gave different bytes in two reads of block N: <outcome>".
+void print_unsteady_block(int index, const char *outcome);
 
 // Whether the device's extension block is its base block again: a 128-byte
 // part (a 24C01) answers offsets 80h to FFh with 00h to 7Fh, and writing an

@@ -25,6 +25,10 @@ struct EdidBlocks {
     // are 0 until the file is loaded. A backup reads the device's others
     // too, beyond count.
     int count;
+    // The device's: 1 + the first block whose priming read gave another
+    // byte than the block's first (a part that gives a byte otherwise from
+    // one read to the next), or 0 when every block read agreed.
+    int unsteady;
 };
 
 // The number of entries in the blocks that take part.

@@ -1,16 +1,13 @@
 #include "edid_rules.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "edid_commands.h"
 
 bool edid_holds_header(const EdidBlock *block)
 {
-    for (int i = 0; i < edid_header_length; ++i) {
-        if (block->entries[i] != edid_header[i])
-            return false;
-    }
-    return true;
+    return std::memcmp(block->entries, edid_header, sizeof edid_header) == 0;
 }
 
 unsigned edid_block_sum(const EdidBlock *block)

@@ -16,39 +16,54 @@ char id_letter(unsigned code)
     return static_cast<char>('A' + code - 1);
 }
 
-// The descriptor text: up to the line feed, trailing blanks dropped, and any
-// byte a terminal would not show as one character replaced by '?'.
-void descriptor_text(const std::uint8_t *d, char text[edid_descriptor_text_length + 1])
+// The text of the first descriptor with the tag, up to the line feed,
+// trailing blanks dropped, and any byte a terminal would not show as one
+// character replaced by '?'; false when there is no such descriptor. The
+// first such byte's index and value go to bad[0] and bad[1] (-1 when none).
+bool tagged_text(const std::uint8_t *bytes, std::uint8_t tag, char text[edid_descriptor_text_length + 1],
+                 int bad[2])
 {
+    bad[0] = -1;
+    const int index = edid_find_descriptor(bytes, tag);
+    if (index < 0)
+        return false;
+    const std::uint8_t *c = bytes + edid_first_descriptor + index * edid_descriptor_length +
+                            edid_descriptor_text_offset;
     int length = 0;
-    for (int i = 0; i < edid_descriptor_text_length; ++i) {
-        const std::uint8_t c = d[edid_descriptor_text_offset + i];
-        if (c == 0x0A)
-            break;
-        text[length++] = (c >= 0x20 && c <= 0x7E) ? static_cast<char>(c) : '?';
+    for (; length < edid_descriptor_text_length && c[length] != 0x0A; ++length) {
+        const bool printable = c[length] >= 0x20 && c[length] <= 0x7E;
+        if (!printable && bad[0] < 0) {
+            bad[0] = length;
+            bad[1] = c[length];
+        }
+        text[length] = printable ? static_cast<char>(c[length]) : '?';
     }
     while (length > 0 && text[length - 1] == ' ')
         --length;
     text[length] = '\0';
+    return true;
 }
 
-// The text of the first descriptor with the tag; false when there is none.
-bool tagged_text(const std::uint8_t *bytes, std::uint8_t tag, char text[edid_descriptor_text_length + 1])
+// The first letter of bytes 8 and 9 whose code is no letter, or -1.
+int bad_manufacturer_letter(const std::uint8_t *bytes, unsigned *code)
 {
-    const int index = edid_find_descriptor(bytes, tag);
-    if (index < 0)
-        return false;
-    descriptor_text(bytes + edid_first_descriptor + index * edid_descriptor_length, text);
-    return true;
+    const unsigned id = (static_cast<unsigned>(bytes[8]) << 8) | bytes[9];
+    for (int i = 0; i < 3; ++i) {
+        *code = (id >> (10 - 5 * i)) & 0x1Fu;
+        if (*code == 0 || *code > 26)
+            return i;
+    }
+    *code = 0;
+    return -1;
 }
 
 // The checksum rule of edid_rules, on the bytes.
 bool sums_to_zero(const std::uint8_t *bytes)
 {
-    EdidBlock block;
+    unsigned sum = 0;
     for (std::size_t i = 0; i < block_length; ++i)
-        block.entries[i] = bytes[i];
-    return edid_block_sum(&block) == 0;
+        sum += bytes[i];
+    return (sum & 0xFFu) == 0;
 }
 
 unsigned header_mismatches(const std::uint8_t *bytes)
@@ -123,6 +138,7 @@ EdidSummary edid_summarise(const std::uint8_t *bytes, std::size_t length)
 {
     EdidSummary summary{};
     summary.manufacturer[0] = summary.manufacturer[1] = summary.manufacturer[2] = '?';
+    summary.manufacturer_bad_letter = summary.name_bad[0] = summary.serial_text_bad[0] = -1;
     if (length < block_length)
         return summary;
     summary.complete = true;
@@ -131,8 +147,10 @@ EdidSummary edid_summarise(const std::uint8_t *bytes, std::size_t length)
     summary.serial = static_cast<std::uint32_t>(bytes[12]) | (static_cast<std::uint32_t>(bytes[13]) << 8) |
                      (static_cast<std::uint32_t>(bytes[14]) << 16) |
                      (static_cast<std::uint32_t>(bytes[15]) << 24);
-    summary.has_name = tagged_text(bytes, edid_name_tag, summary.name);
-    summary.has_serial_text = tagged_text(bytes, edid_serial_text_tag, summary.serial_text);
+    summary.manufacturer_bad_letter = bad_manufacturer_letter(bytes, &summary.manufacturer_bad_code);
+    summary.has_name = tagged_text(bytes, edid_name_tag, summary.name, summary.name_bad);
+    summary.has_serial_text = tagged_text(bytes, edid_serial_text_tag, summary.serial_text,
+                                          summary.serial_text_bad);
     summary.checksum_ok = sums_to_zero(bytes);
     summary.header_wrong = header_mismatches(bytes);
     summary.week = bytes[16];

@@ -38,6 +38,14 @@ struct EdidSummary {
     unsigned height_cm;         // byte 22
     EdidTiming timing;
     unsigned extension_count;   // byte 126
+    // Damage in the fields above: -1, or the first letter (0 to 2) whose
+    // five-bit code is 0 or above 26, and that code.
+    int manufacturer_bad_letter;
+    unsigned manufacturer_bad_code;
+    // [0]: -1, or the first byte (0 to 12) of the text, before its line
+    // feed, that is not printable ASCII; [1]: that byte.
+    int name_bad[2];
+    int serial_text_bad[2];
 };
 
 // Summarises the first 128 of the given bytes; fewer than 128 give a summary

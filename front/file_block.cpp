@@ -110,14 +110,8 @@ int load_update_blocks(const RunOptions *options, EdidBlocks *file)
     if (load(options, file, &report) != 0)
         return 1;
     const char *name = options->file_name;
-    // Later blocks lie beyond the first 256 bytes, in segments that the
-    // segment pointer selects for reads only.
-    if (file->count > edid_writable_blocks) {
-        std::printf("%s writes at most the first two blocks; this file holds %d\n",
-                    platform_texts()->program, file->count);
-        file->count = 0;
-        return 1;
-    }
+    // Blocks from the third on are never written (the update checks that
+    // the display holds them already), so only the first two are checked.
     if (options->force)
         return 0;
     if (!edid_holds_header(&file->block[0])) {

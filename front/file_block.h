@@ -10,8 +10,8 @@
 // blocks are refused. On failure prints why and returns 1.
 int load_file_blocks(const RunOptions *options, EdidBlocks *file);
 
-// As load_file_blocks, then refuses a file of more than the two blocks that
-// are ever written and, unless --force was given, blocks that are not clean
-// EDID blocks: a wrong header (in the base block) or checksum (in either
-// block). Prints why and returns 1; nothing may be written.
+// As load_file_blocks, then, unless --force was given, refuses blocks that
+// are not clean EDID blocks: a wrong header (in the base block) or checksum
+// (in either of the first two blocks, the only ones ever written). Prints
+// why and returns 1; nothing may be written.
 int load_update_blocks(const RunOptions *options, EdidBlocks *file);

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstring>
 
 #include "block_decode.h"
 #include "block_differences.h"
@@ -57,6 +58,12 @@ int write_blocks(const EdidBlocks *file)
     return status;
 }
 
+// The bytes an update of the file writes: its first two blocks at most.
+int written_entry_count(const EdidBlocks *file)
+{
+    return file->count > 1 ? edid_writable_blocks * edid_block_length : edid_block_length;
+}
+
 // What a failed write left on the display: the bytes whose transaction
 // had ended. A part stores a byte at the STOP of its transaction, which the
 // failed one did not complete.
@@ -68,7 +75,7 @@ void print_write_failure(const EdidBlocks *file)
         return;
     }
     std::printf("%d of %d bytes were written: the display now holds part of the file\n",
-                update_bytes_written, edid_entry_count(file));
+                update_bytes_written, written_entry_count(file));
 }
 
 // " --bus N" or " -m N": the words that select the run's output again.
@@ -117,14 +124,33 @@ void print_read_back_difference(const EdidBlocks *before, const EdidBlocks *devi
                 edid_entry_count(file) - same);
 }
 
-// The device's blocks read back, as many as the file has.
+// The device's blocks read back, as many as the file has: those written
+// and those beyond, which must still be the file's.
 int read_back(EdidBlocks *device, const EdidBlocks *file)
 {
-    if (edid_read_command(&device->block[0]) != 0)
-        return 1;
-    if (file->count > 1 && edid_read_block_at(&device->block[1], edid_extension_offset) != 0)
-        return 1;
+    for (int k = 0; k < file->count; ++k) {
+        if (edid_read_block(&device->block[k], k) != 0)
+            return 1;
+    }
     return 0;
+}
+
+// The blocks from the third on are never written: an update of a file that
+// holds them goes ahead only when the display holds them already. Returns
+// 0, or 1 after one line naming the blocks that differ.
+int check_unwritten_blocks(const EdidBlocks *device, const EdidBlocks *file)
+{
+    const char *separator = "the file differs from the display in block ";
+    for (int k = edid_writable_blocks; k < file->count; ++k) {
+        if (std::memcmp(&device->block[k], &file->block[k], sizeof(EdidBlock)) != 0) {
+            std::printf("%s%d", separator, k);
+            separator = ", block ";
+        }
+    }
+    if (separator[0] == 't')
+        return 0;
+    std::printf(", and ddcedid writes the first 256 bytes only: nothing written\n");
+    return 1;
 }
 
 const char *blocks_word(unsigned count)
@@ -152,9 +178,18 @@ void print_left_out(const RunOptions *options, unsigned d, unsigned f, const cha
     std::printf(" (-e takes %s)\n", one ? "it" : "them");
 }
 
+// The display's byte 126 counts for nothing when its base block is
+// damaged: the note says so in its place, unless neither the display nor
+// the file announces a block beyond the base block.
 void print_compare_left_out(const RunOptions *options, const EdidBlocks *device, const EdidBlocks *file)
 {
-    print_left_out(options, edid_extension_count(device), edid_extension_count(file), "compared");
+    const bool believed = options->extension || !device_base_damaged(device);
+    const unsigned announced = edid_extension_count(file);
+    print_left_out(options, believed ? edid_extension_count(device) : 0, announced, "compared");
+    if (believed || (announced | edid_extension_count(device)) == 0)
+        return;
+    print_count_not_believed(device);
+    std::printf("the file's byte 126 decides what -e takes\n");
 }
 
 // Ends an update that wrote, whatever its result: the base block written
@@ -171,12 +206,19 @@ int run_update_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *f
 {
     if (file->count == 0 && load_update_blocks(options, file) != 0)
         return 1;
-    if (!show_and_compare(options, device, file).mismatch) {
+    const bool mismatch = show_and_compare(options, device, file).mismatch;
+    // What is written, or found to need no writing, rests on these reads.
+    const int unsteady = device_unsteady_block(device, file->count);
+    if (unsteady >= 0) {
+        print_unsteady_block(unsteady, "nothing written");
+        return 1;
+    }
+    if (!mismatch) {
         std::printf("Device and file match - no update performed\n");
         print_compare_left_out(options, device, file);
         return 0;
     }
-    if (check_bus_write(options, &device->block[0]) != 0)
+    if (check_bus_write(options, &device->block[0]) != 0 || check_unwritten_blocks(device, file) != 0)
         return 1;
     const EdidBlocks before = *device;
     if (write_blocks(file) != 0) {

@@ -1,5 +1,6 @@
 // The -l listing: one line per output, in -m order, taken from what the
-// system already knows about each output; no bus is touched.
+// system already knows about each output; no bus is touched, unless the
+// system knows its outputs only through their buses (the video BIOS).
 #pragma once
 
 #include "platform.h"
@@ -10,5 +11,6 @@
 void print_output_line(const PlatformOutput &output);
 
 // Prints the lines. Returns 0, or 1 when the outputs could not be listed
-// (the backend has said why on standard error).
+// (the backend has said why on standard error) or, where each output is
+// read over its bus, when one of them could not be read (its line says so).
 int list_outputs();

@@ -138,7 +138,7 @@ int ddcedid_run(const ParsedCommandLine *line)
     wait_ms(50);
     show_device_blocks(&options, &device);
     if (options.decode)
-        print_blocks_decode("device", &device);
+        print_blocks_decode("device", &device, true);
     if (options.save_name != nullptr && save_device_backup(options.save_name, &device) != 0)
         return 1;
     if (run_mode(&options, &device, &file) != 0)

@@ -87,7 +87,8 @@ TEST_F(DosBackups, ATakenNameIsRefusedAndABinaryFileCompares)
 TEST_F(DosBackups, TheBackupHoldsTheBlockBeforeTheUpdate)
 {
     const DosOutcome o = session->outcome(backups[4]);
-    EXPECT_EQ(o.out, "Update successful\r\n");
+    EXPECT_EQ(o.out, "note: the display's base block is damaged, so its byte 126 (00h) is not believed: "
+                     "the backup holds the EEPROM's first 128 bytes\r\nUpdate successful\r\n");
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.eeprom, good);
     EXPECT_EQ(session->read_file("BEFORE.BIN"), bytes_of(headerless(good)));

@@ -3,7 +3,10 @@
 // the virtual display; a two-block one backed up whole without -e; the note
 // of a compare that leaves blocks out; a display without a segment pointer;
 // an unsteady byte that keeps the backup from being made; and an EDID of
-// more blocks than DDCEDID.COM holds, refused.
+// more blocks than DDCEDID.COM holds, refused. In a session of their own,
+// four-block EDIDs: an unsteady first byte of each block, a damaged base
+// block restored whole from its backup, a file whose third block differs
+// refused.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -56,10 +59,28 @@ std::string text_lines(const Bytes &edid)
     return text;
 }
 
-DosCase unsteady(DosCase c)
+DosCase unsteady(DosCase c, const std::string &offset = "105H")
 {
-    c.before = "VDISPLAY " + c.name + ".IN /U:105H > " + c.name + ".VDU\r\n";
+    c.before = "VDISPLAY " + c.name + ".IN /U:" + offset + " > " + c.name + ".VDU\r\n";
     return c;
+}
+
+// Four blocks, the whole of a two-segment part; the same with its base
+// block damaged (18 erased bytes and so a bad checksum); and a file whose
+// third block differs from the display's.
+const Bytes four = edid_of(4);
+Bytes damaged_base(Bytes edid)
+{
+    for (int i = 0x36; i < 0x48; ++i)
+        edid[static_cast<std::size_t>(i)] = 0xFF;
+    return edid;
+}
+Bytes third_block_differs(Bytes edid)
+{
+    edid[0x105] ^= 0x01;
+    const Bytes third = with_checksum(Bytes(edid.begin() + 256, edid.begin() + 384));
+    std::copy(third.begin(), third.end(), edid.begin() + 256);
+    return edid;
 }
 
 const std::vector<DosCase> cases = {
@@ -75,6 +96,18 @@ const std::vector<DosCase> cases = {
     {"WMANY", five_image, "-q -s WM.TXT", {"-q", "-s", "WM.TXT"}},
 };
 
+// Four-block runs, a session of their own (it takes as long as the one
+// above).
+const std::vector<DosCase> four_block_cases = {
+    unsteady({"WU0", four, "-q -s WU0.TXT", {"-q", "-s", "WU0.TXT"}}, "0"),
+    unsteady({"WU128", four, "-q -s WU128.TXT", {"-q", "-s", "WU128.TXT"}}, "128"),
+    unsteady({"WU256", four, "-q -s WU256.TXT", {"-q", "-s", "WU256.TXT"}}, "100H"),
+    unsteady({"WU384", four, "-q -s WU384.TXT", {"-q", "-s", "WU384.TXT"}}, "180H"),
+    {"WREST", damaged_base(four), "-q -e -f BACK4.BIN", {"-q", "-e", "-f", "BACK4.BIN"}},
+    {"WREFUSE", damaged_base(four), "-q -e -f DIFF4.TXT", {"-q", "-e", "-f", "DIFF4.TXT"}},
+    {"WDAMAGED", damaged_base(four), "-q -s WD.TXT", {"-q", "-s", "WD.TXT"}},
+};
+
 void write_files(const DosSession &session)
 {
     session.write_file("THREE.BIN", bytes_of(three));
@@ -82,6 +115,12 @@ void write_files(const DosSession &session)
     other[300] ^= 0x01;
     session.write_file("OTHER.TXT", hex_text(other) + "\r\n");
     session.write_file("BASE.TXT", hex_text(Bytes(three.begin(), three.begin() + 128)) + "\r\n");
+}
+
+void write_four_block_files(const DosSession &session)
+{
+    session.write_file("BACK4.BIN", bytes_of(four));
+    session.write_file("DIFF4.TXT", text_lines(third_block_differs(four)));
 }
 
 class DosWholeEdids : public DosSuite {
@@ -143,6 +182,61 @@ TEST_F(DosWholeEdids, MoreBlocksThanTheProgramHoldsAreRefused)
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(session->read_file("WM.TXT"), "");
     EXPECT_EQ(o.eeprom, five_image);
+}
+
+class DosWholeRestore : public DosSuite {
+protected:
+    static void SetUpTestSuite() { run_session(four_block_cases, write_four_block_files); }
+
+    static const DosCase &named(const std::string &name)
+    {
+        for (const DosCase &c : four_block_cases) {
+            if (c.name == name)
+                return c;
+        }
+        throw std::runtime_error("no case " + name);
+    }
+};
+
+// The first byte of each block is read three times; VDISPLAY's unsteady
+// byte gives the stored value to the first read only, the priming one.
+TEST_F(DosWholeRestore, AnUnsteadyFirstByteOfAnyBlockKeepsNoBackup)
+{
+    ASSERT_GE(wall_seconds, 0.0) << session->dosbox_output;
+    for (const char *name : {"WU0", "WU128", "WU256", "WU384"}) {
+        const DosOutcome o = session->outcome(named(name));
+        const std::string block = std::to_string(std::stoi(std::string(name).substr(2)) / 128);
+        EXPECT_EQ(o.out, "the display gave different bytes in two reads of block " + block +
+                             ": no backup kept\r\n")
+            << name;
+        EXPECT_EQ(o.status, 1) << name;
+        EXPECT_EQ(session->read_file(std::string(name) + ".TXT"), "") << name;
+    }
+}
+
+// The rescue, whole: a damaged base block with its extension blocks intact,
+// put back from the backup; a file whose third block differs is refused
+// before anything is written.
+TEST_F(DosWholeRestore, ADamagedBaseBlockIsRestoredWholeAndADifferentThirdBlockRefused)
+{
+    const DosOutcome restored = session->outcome(named("WREST"));
+    EXPECT_EQ(restored.out, "Update successful\r\n");
+    EXPECT_EQ(restored.status, 0);
+    EXPECT_EQ(restored.eeprom, four);
+
+    const DosOutcome refused = session->outcome(named("WREFUSE"));
+    EXPECT_EQ(refused.out, "the file differs from the display in block 2, and ddcedid writes the first 256 "
+                           "bytes only: nothing written\r\n");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.eeprom, damaged_base(four)) << "nothing written";
+
+    const DosOutcome saved = session->outcome(named("WDAMAGED"));
+    EXPECT_EQ(saved.out, "note: the display's base block is damaged, so its byte 126 (03h) is not "
+                         "believed: the backup holds the EEPROM's first 256 bytes\r\n"
+                         "no input file specified - no update check performed\r\n");
+    EXPECT_EQ(saved.status, 0);
+    const Bytes damaged = damaged_base(four);
+    EXPECT_EQ(session->read_file("WD.TXT"), text_lines(Bytes(damaged.begin(), damaged.begin() + 256)));
 }
 
 } // namespace

@@ -187,4 +187,53 @@ TEST_F(Decode, DamagedBlocksSayWhatIsWrong)
     }
 }
 
+// A text field with a byte no terminal shows, and a manufacturer letter code
+// outside A to Z, are damage: named in the verdict and on the field's line,
+// where edid-decode stops the text and fails the EDID. Each checksum holds,
+// so that the damage is the field's alone.
+TEST_F(Decode, DamagedTextFieldsAreNamedAsEdidDecodeFailsThem)
+{
+    const Bytes good = sample_file("quill-19a.txt");
+    const int name_text = 54 + 2 * 18 + 5; // descriptor 3 holds the name
+    const int serial_text = 54 + 3 * 18 + 5;
+    struct Case {
+        const char *why;
+        std::vector<std::pair<int, int>> changes;
+        const char *verdict;
+        const char *line; // the field's line of the decode
+    };
+    const Case cases[] = {
+        {"an escape in the name", {{name_text + 3, 0x1B}}, "damaged (monitor name)",
+         "  monitor name: byte 3 of 13 is not printable (1Bh)\n"},
+        {"DEL first in the name", {{name_text, 0x7F}}, "damaged (monitor name)",
+         "  monitor name: byte 0 of 13 is not printable (7Fh)\n"},
+        {"a Latin-1 letter in the serial text", {{serial_text + 10, 0xE9}}, "damaged (serial text)",
+         "  serial text: byte 10 of 13 is not printable (E9h)\n"},
+        {"a zero byte in the serial text", {{serial_text + 2, 0x00}}, "damaged (serial text)",
+         "  serial text: byte 2 of 13 is not printable (00h)\n"},
+        {"letter code 0 first", {{8, 0x03}}, "damaged (manufacturer)",
+         "  manufacturer: letter 1 is code 0, not A to Z\n"},
+        {"letter code 0 last", {{9, 0x40}}, "damaged (manufacturer)",
+         "  manufacturer: letter 3 is code 0, not A to Z\n"},
+        {"letter code 31 in the middle", {{8, 0x6B}, {9, 0xF8}}, "damaged (manufacturer)",
+         "  manufacturer: letter 2 is code 31, not A to Z\n"},
+        {"a bad letter and a bad name", {{8, 0x03}, {name_text + 1, 0x09}}, "damaged (manufacturer, monitor name)",
+         "  monitor name: byte 1 of 13 is not printable (09h)\n"},
+    };
+    for (const Case &c : cases) {
+        Bytes block = good;
+        for (const auto &[offset, value] : c.changes)
+            block[static_cast<size_t>(offset)] = value;
+        block = with_checksum(block);
+        output(0)["eeprom"] = hex_text(block);
+        const ProgramResult r = run({"-q", "-d"});
+        EXPECT_EQ(r.out.substr(0, r.out.find('\n') + 1), std::string("device block 0: ") + c.verdict + "\n")
+            << c.why;
+        EXPECT_NE(r.out.find(c.line), std::string::npos) << c.why << "\n" << r.out;
+        EXPECT_EQ(r.status, 0) << c.why;
+        const auto [ours, reference] = both_facts(block, {"-q", "-d"});
+        EXPECT_EQ(ours, reference) << c.why;
+    }
+}
+
 } // namespace

@@ -97,6 +97,29 @@ Facts edid_decode_facts(const std::string &path)
             facts["block 1"] += " revision " + m[1].str();
         }
     }
+    // A damaged field, in one form: edid-decode shows a text up to its first
+    // byte that is not printable and a letter code outside 1 to 26 as the
+    // character 40h above it, and fails the EDID for each.
+    const ProgramResult checked = run_program({EDID_DECODE_PATH, {"--check", path}, {}, ""});
+    const std::string all = checked.out + checked.err;
+    for (const auto &[label, fact] : {std::pair<std::string, std::string>{"Display Product Name", "name"},
+                                      {"Display Product Serial Number", "serial text"}}) {
+        if (all.find(label + ": Non-printable character.") == std::string::npos)
+            continue;
+        facts[fact + " damaged"] = "byte " + std::to_string(facts[fact].size());
+        facts.erase(fact);
+    }
+    if (all.find("Manufacturer name field contains garbage.") != std::string::npos) {
+        const std::string letters = facts["manufacturer"];
+        for (std::size_t i = 0; i < letters.size(); ++i) {
+            if (letters[i] < 'A' || letters[i] > 'Z') {
+                facts["manufacturer damaged"] =
+                    "letter " + std::to_string(i + 1) + " code " + std::to_string(letters[i] - 0x40);
+                break;
+            }
+        }
+        facts.erase("manufacturer");
+    }
     // "CTA-861 Extension Block revision 3" as ddcedid names it.
     const std::string cta = "CTA-861 Extension Block";
     if (facts.count("block 1") && facts["block 1"].rfind(cta, 0) == 0)
@@ -121,8 +144,14 @@ void read_our_line(const std::string &line, bool extension, Facts *facts)
     }
     if (has("  EDID version (.*)"))
         (*facts)["version"] = m[1];
+    else if (has("  manufacturer: letter (\\d) is code (\\d+), not A to Z"))
+        (*facts)["manufacturer damaged"] = "letter " + m[1].str() + " code " + m[2].str();
     else if (has("  manufacturer (.*)"))
         (*facts)["manufacturer"] = m[1];
+    else if (has("  monitor name: byte (\\d+) of 13 is not printable \\(..h\\)"))
+        (*facts)["name damaged"] = "byte " + m[1].str();
+    else if (has("  serial text: byte (\\d+) of 13 is not printable \\(..h\\)"))
+        (*facts)["serial text damaged"] = "byte " + m[1].str();
     else if (has("  product code (.*)"))
         (*facts)["product"] = m[1];
     else if (has("  serial number (.*)"))

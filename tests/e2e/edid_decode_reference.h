@@ -5,7 +5,9 @@
 // (or "aspect ratio 1.78 (landscape)", or "not given"),
 // "timing" "1280x1024 at 60 Hz, 108.00 MHz", "extensions" 1, "checksum"
 // "ok" or "should be BEh", and for the extension block "block 1" "CTA-861
-// revision 3".
+// revision 3". A damaged field is "name damaged" (or "serial text") "byte
+// 3", the first byte that is not printable, or "manufacturer damaged"
+// "letter 1 code 0", in place of the field.
 #pragma once
 
 #include <map>

@@ -83,7 +83,6 @@ TEST_F(Extension, ADisplayWithoutASegmentPointerIsRefusedWhenTheThirdBlockIsNeed
     three_blocks[126] = 2;
     three_blocks = with_checksum(first_block(three_blocks));
     three_blocks.insert(three_blocks.end(), device.begin() + 128, device.end());
-    three_blocks[1] = 0x00; // a broken header that -p would mend
     output(0)["eeprom"] = hex_text(three_blocks);
     for (const std::vector<std::string> &args :
          {std::vector<std::string>{"-e"}, {"-e", "-p"}, {"-e", "-p", "-s", "backup.txt"}}) {
@@ -97,8 +96,20 @@ TEST_F(Extension, ADisplayWithoutASegmentPointerIsRefusedWhenTheThirdBlockIsNeed
     EXPECT_EQ(plain.out, no_file) << "a run of the base block alone never asks for the pointer";
     EXPECT_EQ(plain.status, 0);
 
-    // A file of three blocks is never written: the first two are all that
-    // lie within the first 256 bytes. Refused before the display is touched.
+    // A broken header makes byte 126 a byte nobody can believe: -e takes
+    // the first 256 bytes, which need no pointer, and -p mends the header.
+    three_blocks[1] = 0x00;
+    output(0)["eeprom"] = hex_text(three_blocks);
+    const std::string not_believed = "note: the display's base block is damaged, so its byte 126 (02h) is "
+                                     "not believed: -e takes the EEPROM's first 256 bytes\n";
+    ProgramResult r = run({"-q", "-e", "-p"});
+    EXPECT_EQ(r.out, not_believed);
+    EXPECT_EQ(r.status, 0);
+    three_blocks[1] = 0xFF;
+    EXPECT_EQ(eeprom(0), three_blocks) << "the header mended, nothing else";
+
+    // A file of three blocks: its third block must be read before anything
+    // is written, and a display without the pointer cannot give it.
     Bytes file = three_blocks;
     file[1] = 0xFF;
     file = with_checksum(first_block(file));
@@ -106,12 +117,13 @@ TEST_F(Extension, ADisplayWithoutASegmentPointerIsRefusedWhenTheThirdBlockIsNeed
     file.insert(file.end(), device.begin() + 128, device.end());
     const std::string name = write_file("three.txt", hex_text(file));
     std::remove((dir + "/calls.txt").c_str());
-    ProgramResult r = run({"-e", "-f", name});
-    EXPECT_EQ(r.out, usage_text() + "ddcedid writes at most the first two blocks; this file holds 3\n");
+    r = run({"-e", "-f", name});
+    const std::string file_no_pointer = "the file announces 3 blocks but the display has no E-DDC segment pointer\n";
+    EXPECT_EQ(r.out, usage_text() + file_no_pointer);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(call_count(call_log()), 0);
+    EXPECT_EQ(eeprom(0), three_blocks) << "nothing written";
     r = run({"-e", "-c", name});
-    EXPECT_EQ(r.out, usage_text() + no_pointer);
+    EXPECT_EQ(r.out, usage_text() + file_no_pointer);
     EXPECT_EQ(r.status, 1);
 
     // A file that announces more blocks than it holds is short.

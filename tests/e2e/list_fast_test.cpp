@@ -45,7 +45,7 @@ protected:
                              "name \"Lumen 27\" checksum ok, 1 block\n"
                              "-m 5: virtual-5 port-5 disconnected no EDID\n"
                              "-m 7: virtual-7 port-7 connected ZYX model 17185 serial 17 no name "
-                             "checksum bad, 1 block\n";
+                             "checksum bad, byte 126 (00h) not believed\n";
 };
 
 TEST_F(ListFast, ListsEveryOutputFromItsEepromWithoutACall)

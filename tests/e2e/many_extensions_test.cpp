@@ -127,12 +127,16 @@ TEST_F(ManyExtensions, EveryModeTakesAllTheBlocksTheUpperHalfOfByte126Announces)
             << label;
         EXPECT_EQ(r.status, 0) << label;
 
+        // The blocks beyond the first two are never written: a file that
+        // holds them is written only where the display holds them already.
         r = run({"-q", "-e", "-f", whole});
-        EXPECT_EQ(r.out, "ddcedid writes at most the first two blocks; this file holds " +
-                             std::to_string(extensions + 1) + "\n")
+        EXPECT_EQ(r.out, "Device and file match - no update performed\n") << label;
+        EXPECT_EQ(r.status, 0) << label;
+        r = run({"-q", "-e", "-f", other_name});
+        EXPECT_EQ(r.out, "the file differs from the display in block " + std::to_string(extensions) +
+                             ", and ddcedid writes the first 256 bytes only: nothing written\n")
             << label;
         EXPECT_EQ(r.status, 1) << label;
-        EXPECT_EQ(call_count(call_log()), 0) << label << ": the display is not touched";
 
         EXPECT_EQ(eeprom(0), image) << label;
     }

@@ -75,13 +75,15 @@ TEST_F(Save, ANameEndingInBinGetsTheBytes)
     broken[126] = 0x72;
     output(0)["eeprom"] = hex_text(broken);
     ProgramResult r = run({"-q", "-s", "broken.bin"});
-    EXPECT_EQ(r.out, "note: the base block is damaged, so its byte 126 (72h) is not believed: the "
-                     "backup holds the EEPROM's first 128 bytes\n" + std::string(no_file));
+    EXPECT_EQ(r.out, "note: the display's base block is damaged, so its byte 126 (72h) is not believed: "
+                     "the backup holds the EEPROM's first 128 bytes\n" + std::string(no_file));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_file("broken.bin"), binary_text(broken));
     r = run({"-q", "-c", "broken.bin"});
     EXPECT_EQ(r.out, "Device and file match - no error\nnote: only the base block was compared; "
-                     "the display and the file announce 114 extension blocks (-e takes them)\n");
+                     "the file announces 114 extension blocks (-e takes them)\nnote: the display's base "
+                     "block is damaged, so its byte 126 (72h) is not believed: the file's byte 126 "
+                     "decides what -e takes\n");
 }
 
 // The backup is made before the mode runs: it holds the block as it was.

@@ -54,6 +54,12 @@ const PlatformTexts *platform_texts()
     return &texts;
 }
 
+// As the video BIOS: the outputs are known only over their buses.
+int platform_list_outputs(PlatformOutputShow)
+{
+    return platform_outputs_on_bus;
+}
+
 int fake_call_count()
 {
     int count = 0;
