@@ -10,6 +10,7 @@
 #include "device_blocks.h"
 #include "edid_file.h"
 #include "platform.h"
+#include "printable_text.h"
 
 namespace {
 
@@ -18,6 +19,13 @@ int binary_body(const EdidBlocks *device, char *bytes)
     for (int i = 0; i < edid_entry_count(device); ++i)
         bytes[i] = static_cast<char>(edid_entry(device, i) & 0xFF);
     return edid_entry_count(device);
+}
+
+// The start of every refusal to save to a name; the reason follows.
+void print_save_refusal(const char *name)
+{
+    char shown[printable_text_capacity];
+    std::printf("Error saving to filename %s - ", printable_text(name, shown));
 }
 
 } // namespace
@@ -50,8 +58,8 @@ int check_new_edid_name(const char *name, const char *option)
     if (platform_check_new_name(name) != 0)
         return 1;
     if (platform_name_taken(name)) {
-        std::printf("Error saving to filename %s - it exists already, and %s never replaces a file\n",
-                    name, option);
+        print_save_refusal(name);
+        std::printf("it exists already, and %s never replaces a file\n", option);
         return 1;
     }
     return 0;
@@ -64,8 +72,8 @@ int check_backup_name(const RunOptions *options)
         return 1;
     // The mode would read back the backup just made and find it matches.
     if ((options->update || options->compare) && platform_same_file(name, options->file_name)) {
-        std::printf("Error saving to filename %s - it is the file that %s reads\n", name,
-                    options->update ? "-f" : "-c");
+        print_save_refusal(name);
+        std::printf("it is the file that %s reads\n", options->update ? "-f" : "-c");
         return 1;
     }
     return 0;
@@ -83,8 +91,8 @@ int save_new_edid_file(const char *name, const EdidBlocks *blocks, const char *w
     if (backup_reads_back(name, blocks))
         return 0;
     std::remove(name);
-    std::printf("Error saving to filename %s - reading it back did not give %s, so "
-                "it was removed\n", name, what);
+    print_save_refusal(name);
+    std::printf("reading it back did not give %s, so it was removed\n", what);
     return 1;
 }
 
