@@ -28,6 +28,12 @@ bool is_white(int c)
     return c != EOF && std::isspace(c) != 0;
 }
 
+// Entry i of the blocks, counted through them one after another.
+void store(EdidBlock *blocks, long i, int value)
+{
+    blocks[i / edid_block_length].entries[i % edid_block_length] = value;
+}
+
 // Skips white space and reads the next word; only its first three
 // characters are kept, enough to tell a byte from anything else. Returns
 // its length, 0 at the end of the data.
@@ -46,10 +52,10 @@ std::size_t next_word(DosTextReader *reader, char (&kept)[3])
     return length;
 }
 
-// Reads up to count words into entries and fills the report. The words
+// Reads up to count words into the blocks and fills the report. The words
 // after them are read only to find one that is not a byte: a file's every
 // word must be one.
-void read_words(DosTextReader *reader, std::int32_t *entries, int count, EdidFileReport *report)
+void read_words(DosTextReader *reader, EdidBlock *blocks, int count, EdidFileReport *report)
 {
     report->tokens_read = 0;
     report->first_bad_token = -1;
@@ -64,16 +70,16 @@ void read_words(DosTextReader *reader, std::int32_t *entries, int count, EdidFil
         if (!byte && report->first_bad_token < 0)
             report->first_bad_token = i;
         if (i < count) {
-            entries[i] = value;
+            store(blocks, i, value);
             report->tokens_read = i + 1;
         }
     }
 }
 
-EdidFileStatus read_text(DosTextReader *reader, std::int32_t *entries, int count,
+EdidFileStatus read_text(DosTextReader *reader, EdidBlock *blocks, int count,
                          EdidFileReport *report)
 {
-    read_words(reader, entries, count, report);
+    read_words(reader, blocks, count, report);
     // A name that opens but cannot be read (a folder, an I/O error) is as
     // unreadable as one that does not open.
     if (std::ferror(reader->file) != 0)
@@ -83,12 +89,12 @@ EdidFileStatus read_text(DosTextReader *reader, std::int32_t *entries, int count
 
 } // namespace
 
-EdidFileStatus edid_read_text(std::FILE *file, std::int32_t *entries, int count,
+EdidFileStatus edid_read_text(std::FILE *file, EdidBlock *blocks, int count,
                               EdidFileReport *report)
 {
     DosTextReader reader;
     dos_text_open(&reader, file);
-    return read_text(&reader, entries, count, report);
+    return read_text(&reader, blocks, count, report);
 }
 
 EdidFileStatus edid_load_file(const char *file_name, EdidBlock *block, EdidFileReport *report)
@@ -96,7 +102,7 @@ EdidFileStatus edid_load_file(const char *file_name, EdidBlock *block, EdidFileR
     std::FILE *file = std::fopen(file_name, "rb");
     if (file == nullptr)
         return edid_file_cannot_open;
-    const EdidFileStatus status = edid_read_text(file, block->entries, edid_block_length, report);
+    const EdidFileStatus status = edid_read_text(file, block, edid_block_length, report);
     std::fclose(file);
     return status;
 }
@@ -140,7 +146,7 @@ EdidFileStatus wide_text_status(const DosTextReader *head)
 // limit): a binary EDID is whole blocks, and anything else is some other
 // file that happens to begin with 00h. Unless named .bin, a file of NUL
 // bytes, hexadecimal digits and white space, digits among them, is text.
-EdidFileStatus read_binary(DosTextReader *reader, bool named_binary, std::int32_t *entries,
+EdidFileStatus read_binary(DosTextReader *reader, bool named_binary, EdidBlock *blocks,
                            int count, EdidFileReport *report)
 {
     report->tokens_read = 0;
@@ -151,7 +157,7 @@ EdidFileStatus read_binary(DosTextReader *reader, bool named_binary, std::int32_
     int c = 0;
     while (length <= edid_binary_file_limit && (c = dos_byte_get(reader)) != EOF) {
         if (report->tokens_read < count)
-            entries[report->tokens_read++] = c;
+            store(blocks, report->tokens_read++, c);
         const bool digit = std::isxdigit(c) != 0;
         digits = digits || digit;
         text = text && (digit || c == 0 || is_white(c));
@@ -170,7 +176,7 @@ EdidFileStatus read_binary(DosTextReader *reader, bool named_binary, std::int32_
 
 } // namespace
 
-EdidFileStatus edid_load_binary_file(const char *file_name, std::int32_t *entries, int count,
+EdidFileStatus edid_load_binary_file(const char *file_name, EdidBlock *blocks, int count,
                                      EdidFileReport *report)
 {
     std::FILE *file = std::fopen(file_name, "rb");
@@ -178,7 +184,7 @@ EdidFileStatus edid_load_binary_file(const char *file_name, std::int32_t *entrie
         return edid_file_cannot_open;
     DosTextReader reader;
     dos_text_open(&reader, file);
-    const EdidFileStatus status = read_binary(&reader, true, entries, count, report);
+    const EdidFileStatus status = read_binary(&reader, true, blocks, count, report);
     std::fclose(file);
     return status;
 }
@@ -200,7 +206,7 @@ bool edid_name_is_binary(const char *name)
 
 namespace {
 
-EdidFileStatus load_opened(std::FILE *file, const char *file_name, std::int32_t *entries, int count,
+EdidFileStatus load_opened(std::FILE *file, const char *file_name, EdidBlock *blocks, int count,
                            EdidFileReport *report)
 {
     DosTextReader reader;
@@ -212,19 +218,19 @@ EdidFileStatus load_opened(std::FILE *file, const char *file_name, std::int32_t 
         return wide;
     const bool named_binary = edid_name_is_binary(file_name);
     if (!named_binary && (reader.head_length == 0 || reader.head[0] != 0x00))
-        return read_text(&reader, entries, count, report);
-    return read_binary(&reader, named_binary, entries, count, report);
+        return read_text(&reader, blocks, count, report);
+    return read_binary(&reader, named_binary, blocks, count, report);
 }
 
 } // namespace
 
-EdidFileStatus edid_load_any_file(const char *file_name, std::int32_t *entries, int count,
+EdidFileStatus edid_load_any_file(const char *file_name, EdidBlock *blocks, int count,
                                   EdidFileReport *report)
 {
     std::FILE *file = std::fopen(file_name, "rb");
     if (file == nullptr)
         return edid_file_cannot_open;
-    const EdidFileStatus status = load_opened(file, file_name, entries, count, report);
+    const EdidFileStatus status = load_opened(file, file_name, blocks, count, report);
     std::fclose(file);
     return status;
 }

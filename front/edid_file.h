@@ -36,9 +36,10 @@ struct EdidFileReport {
 EdidFileStatus edid_load_file(const char *file_name, EdidBlock *block, EdidFileReport *report);
 
 // Reads up to count words (128, or 256 for a block and its extension) from
-// an open file, as edid_load_file does, and the words after them until one
-// is not a byte; edid_file_short when fewer were found.
-EdidFileStatus edid_read_text(std::FILE *file, std::int32_t *entries, int count,
+// an open file into the entries of blocks, block after block, as
+// edid_load_file does, and the words after them until one is not a byte;
+// edid_file_short when fewer were found.
+EdidFileStatus edid_read_text(std::FILE *file, EdidBlock *blocks, int count,
                               EdidFileReport *report);
 
 // Whether the word of `length` characters is a byte: one or two hexadecimal
@@ -59,16 +60,17 @@ bool edid_word_value(const char *word, std::size_t length, std::int32_t *value);
 // hexadecimal digits and white space, digits among them (edid_file_nul_text).
 //
 // Loads up to count entries (128, or 256 with the extension block) from the
-// named file into entries; edid_file_short when fewer were found (the report
+// named file into the entries of blocks, block after block (room for count
+// entries); edid_file_short when fewer were found (the report
 // says how many). A binary file's bytes are taken as they are, so it never
 // has a word that is not a byte; it must be whole 128-byte blocks
 // (edid_file_not_blocks, the report giving its length).
-EdidFileStatus edid_load_any_file(const char *file_name, std::int32_t *entries, int count,
+EdidFileStatus edid_load_any_file(const char *file_name, EdidBlock *blocks, int count,
                                   EdidFileReport *report);
 
 // True for a name ending in .bin, in either case (DOS names are upper case).
 bool edid_name_is_binary(const char *name);
 
 // The named file read as binary whatever its first byte, with the same rules.
-EdidFileStatus edid_load_binary_file(const char *file_name, std::int32_t *entries, int count,
+EdidFileStatus edid_load_binary_file(const char *file_name, EdidBlock *blocks, int count,
                                      EdidFileReport *report);

@@ -1,7 +1,6 @@
 #include "file_block.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "block_report.h"
 #include "edid_file.h"
@@ -27,14 +26,13 @@ int print_short(const char *name, long found, int wanted)
 }
 
 // With -e the file's byte 126 says how many of its blocks take part.
-int count_blocks(const RunOptions *options, const char *name, const std::int32_t *entries,
-                 EdidBlocks *file)
+int count_blocks(const RunOptions *options, const char *name, EdidBlocks *file)
 {
     file->count = 1;
     if (!options->extension)
         return 0;
-    const int announced = edid_announced_count(entries[edid_extension_count_index], "filename ",
-                                               name);
+    const int announced = edid_announced_count(file->block[0].entries[edid_extension_count_index],
+                                               "filename ", name);
     file->count = announced < 0 ? 0 : announced;
     return announced < 0 ? 1 : 0;
 }
@@ -63,11 +61,13 @@ int print_not_edid(const char *name, EdidFileStatus status, const EdidFileReport
     return 1;
 }
 
+// Loads straight into the file's blocks (a DOS stack has no room for a
+// second copy); they are used only once load returns 0.
 int load(const RunOptions *options, const char *name, EdidBlocks *file, EdidFileReport *report)
 {
-    std::int32_t entries[edid_max_blocks * edid_block_length] = {};
+    file->count = 0;
     const int wanted = options->extension ? edid_max_blocks * edid_block_length : edid_block_length;
-    const EdidFileStatus status = edid_load_any_file(options->file_name, entries, wanted, report);
+    const EdidFileStatus status = edid_load_any_file(options->file_name, file->block, wanted, report);
     if (status == edid_file_cannot_open) {
         std::printf("Error opening filename %s\n", name);
         return 1;
@@ -76,13 +76,13 @@ int load(const RunOptions *options, const char *name, EdidBlocks *file, EdidFile
         return 1;
     if (report->tokens_read < edid_block_length)
         return print_short(name, report->tokens_read, edid_block_length);
-    if (count_blocks(options, name, entries, file) != 0)
+    if (count_blocks(options, name, file) != 0)
         return 1;
-    if (report->tokens_read < edid_entry_count(file))
-        return print_short(name, report->tokens_read, edid_entry_count(file));
-    // The blocks are their entries, one after another.
-    static_assert(sizeof(EdidBlock) == sizeof(std::int32_t) * edid_block_length);
-    std::memcpy(file->block, entries, sizeof(std::int32_t) * static_cast<std::size_t>(edid_entry_count(file)));
+    if (report->tokens_read < edid_entry_count(file)) {
+        print_short(name, report->tokens_read, edid_entry_count(file));
+        file->count = 0;
+        return 1;
+    }
     return 0;
 }
 

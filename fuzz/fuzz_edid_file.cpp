@@ -39,9 +39,9 @@ bool may_be_wide(const std::uint8_t *data, std::size_t size)
 // Up to 256 entries; a binary file's (first byte 00h) are its bytes.
 void check_any_file(const std::uint8_t *data, std::size_t size)
 {
-    std::int32_t entries[256] = {};
+    EdidBlock blocks[2] = {};
     EdidFileReport report{-1, -2, -3};
-    const EdidFileStatus status = edid_load_any_file(memory_file_name.c_str(), entries, 256, &report);
+    const EdidFileStatus status = edid_load_any_file(memory_file_name.c_str(), blocks, 256, &report);
     if (status == edid_file_cannot_open)
         std::abort();
     // Text in a wide encoding or among NUL bytes is refused before anything is read.
@@ -80,7 +80,7 @@ void check_any_file(const std::uint8_t *data, std::size_t size)
     if (report.file_length != static_cast<long>(size))
         std::abort();
     for (long i = 0; i < found; ++i) {
-        if (entries[i] != data[i])
+        if (blocks[i / 128].entries[i % 128] != data[i])
             std::abort();
     }
 }

@@ -249,9 +249,9 @@ TEST(EdidAnyFile, TextInAWideEncodingIsNeverBytes)
     for (const AnyFileCase &c : cases) {
         const std::string path = scratch.file(c.name);
         scratch.write(c.name, c.body);
-        std::int32_t entries[128] = {};
+        EdidBlock block{};
         EdidFileReport report{};
-        EXPECT_EQ(edid_load_any_file(path.c_str(), entries, 128, &report), c.status) << c.what;
+        EXPECT_EQ(edid_load_any_file(path.c_str(), &block, 128, &report), c.status) << c.what;
         std::remove(path.c_str());
     }
 }
