@@ -9,6 +9,7 @@
 #include "edit_fields.h"
 #include "file_block.h"
 #include "new_block_edit.h"
+#include "printable_text.h"
 
 namespace {
 
@@ -59,13 +60,14 @@ void recompute_checksums(EdidBlocks *blocks)
 void print_outcome(const RunOptions *options, const EdidBlocks *before, const EdidBlocks *after,
                    unsigned dropped, bool made)
 {
+    char out_name[printable_text_capacity];
+    printable_text(options->edit_out, out_name);
     // A new block has no bytes of before to list; it always sets a timing.
     const int changed = made ? 0 : print_changes(before, after);
     if (dropped == 1)
-        std::printf("the extension block was dropped: %s holds the base block alone\n", options->edit_out);
+        std::printf("the extension block was dropped: %s holds the base block alone\n", out_name);
     else if (dropped > 1)
-        std::printf("%u extension blocks were dropped: %s holds the base block alone\n", dropped,
-                    options->edit_out);
+        std::printf("%u extension blocks were dropped: %s holds the base block alone\n", dropped, out_name);
     if (options->set_count == 0) {
         if (changed == 0)
             std::printf("no byte changed: the checksums held\n");
@@ -74,11 +76,11 @@ void print_outcome(const RunOptions *options, const EdidBlocks *before, const Ed
                         "byte was damaged, so check the other bytes (-d) before writing the file\n");
     }
     if (options->decode) {
-        print_blocks_decode(options->edit_out, after);
+        print_blocks_decode(out_name, after);
         return;
     }
     for (int k = 0; k < after->count; ++k)
-        print_block_verdict(options->edit_out, k, &after->block[k]);
+        print_block_verdict(out_name, k, &after->block[k]);
 }
 
 } // namespace

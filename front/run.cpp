@@ -52,12 +52,13 @@ int run_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *file)
     return 0;
 }
 
-// With -e the compare and update modes read their file before the display
-// is touched: the file's byte 126 says how much of the device takes part.
+// The compare and update modes read their file before the display is
+// touched: a file that is no EDID ends the run with the channel never
+// opened, a FIFO or a slow drive keeps nothing waiting, and with -e the
+// file's byte 126 says how much of the device takes part. A loaded file
+// prints nothing; the modes show it where they always do.
 int load_file_first(const RunOptions *options, EdidBlocks *file)
 {
-    if (!options->extension)
-        return 0;
     if (options->update)
         return load_update_blocks(options, file);
     if (options->compare)

@@ -1,6 +1,7 @@
 // The EDID file readers on any bytes, text alone and text or binary with
 // room for the extension block: a file held in memory and opened by name
 // through /proc/self/fd.
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,16 +23,48 @@ void fill_memory_file(const std::uint8_t *data, std::size_t size)
         std::abort();
 }
 
+bool is_text_byte(int c)
+{
+    return c == 0 || std::isxdigit(c) != 0 || std::isspace(c) != 0;
+}
+
+// Whether a file can be taken for text in UTF-16 or UTF-32: a byte order
+// mark, or a NUL byte among its first two.
+bool may_be_wide(const std::uint8_t *data, std::size_t size)
+{
+    return size >= 2 && ((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF) ||
+                         data[0] == 0x00 || data[1] == 0x00);
+}
+
 // Up to 256 entries; a binary file's (first byte 00h) are its bytes.
 void check_any_file(const std::uint8_t *data, std::size_t size)
 {
-    std::int32_t entries[256] = {};
+    EdidBlock blocks[2] = {};
     EdidFileReport report{-1, -2, -3};
-    const EdidFileStatus status = edid_load_any_file(memory_file_name.c_str(), entries, 256, &report);
-    const long found = report.tokens_read;
-    if (report.first_bad_token < -1 || report.first_bad_token >= found || found < 0 || found > 256)
-        std::abort();
+    const EdidFileStatus status = edid_load_any_file(memory_file_name.c_str(), blocks, 256, &report);
     if (status == edid_file_cannot_open)
+        std::abort();
+    // Text in a wide encoding or among NUL bytes is refused before anything is read.
+    if (status == edid_file_utf16 || status == edid_file_utf32) {
+        if (!may_be_wide(data, size))
+            std::abort();
+        return;
+    }
+    if (status == edid_file_nul_text) {
+        bool digits = false;
+        for (std::size_t i = 0; i < size; ++i) {
+            if (!is_text_byte(data[i]))
+                std::abort();
+            digits = digits || std::isxdigit(data[i]) != 0;
+        }
+        if (size == 0 || data[0] != 0x00 || !digits)
+            std::abort();
+        return;
+    }
+    const long found = report.tokens_read;
+    // A word that is not a byte is one of those read, or one after all 256.
+    if (report.first_bad_token < -1 || found < 0 || found > 256 ||
+        (report.first_bad_token >= found && found != 256))
         std::abort();
     const bool binary = size > 0 && data[0] == 0x00;
     // Only a binary file can be something other than whole blocks.
@@ -47,7 +80,7 @@ void check_any_file(const std::uint8_t *data, std::size_t size)
     if (report.file_length != static_cast<long>(size))
         std::abort();
     for (long i = 0; i < found; ++i) {
-        if (entries[i] != data[i])
+        if (blocks[i / 128].entries[i % 128] != data[i])
             std::abort();
     }
 }
@@ -70,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     EdidFileReport report{-1, -2, -3};
     const EdidFileStatus status = edid_load_file(memory_file_name.c_str(), &block, &report);
     const long tokens = report.tokens_read;
-    // A bad word is one of those read, or none.
-    if (report.first_bad_token < -1 || report.first_bad_token >= tokens)
+    // A bad word is one of those read, one after all 128, or none.
+    if (report.first_bad_token < -1 || (report.first_bad_token >= tokens && tokens != 128))
         std::abort();
     // A word is a byte, or no byte and then 0.
     if (status == edid_file_ok) {

@@ -124,4 +124,37 @@ TEST_F(DosExtension, BothBlocksAsOnTheVirtualDisplay)
     EXPECT_EQ(session->outcome(extension[1]).eeprom, two_blocks());
 }
 
+// Text files as DOS reads them: lines that end in a CR alone, and the dump
+// saved as UTF-16, six whole blocks that are never taken for bytes.
+const std::vector<DosCase> text_files = {
+    {"CRONLY", good, "-q -c MAC.TXT", {"-q", "-c", "MAC.TXT"}},
+    {"WIDE", headerless(good), "--force -f WIDE.TXT", {"--force", "-f", "WIDE.TXT"}},
+};
+
+void write_text_files(const DosSession &session)
+{
+    std::string mac;
+    std::string wide;
+    for (std::size_t i = 0; i < good.size(); ++i)
+        mac += hex_text(Bytes{good[i]}).substr(0, 2) + (i % 16 == 15 ? "\r" : " ");
+    for (const char c : hex_text(good))
+        wide += std::string{'\0', c};
+    session.write_file("MAC.TXT", mac);
+    session.write_file("WIDE.TXT", wide);
+}
+
+class DosTextFiles : public DosFiles {
+protected:
+    static void SetUpTestSuite() { run_session(text_files, write_text_files); }
+};
+
+TEST_F(DosTextFiles, AsOnTheVirtualDisplay)
+{
+    for (const DosCase &c : text_files)
+        expect_same_as_sim(c);
+    EXPECT_EQ(session->outcome(text_files[0]).out, "Device and file match - no error\r\n");
+    EXPECT_EQ(session->outcome(text_files[1]).eeprom, headerless(good)) << "nothing written";
+    EXPECT_EQ(session->outcome(text_files[1]).status, 1);
+}
+
 } // namespace

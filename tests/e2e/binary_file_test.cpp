@@ -64,12 +64,12 @@ TEST_F(BinaryFile, AShortFileIsRefusedWithTheBytesFound)
         const std::string name = write_file("short.bin", body);
         for (const char *mode : {"-c", "-f"}) {
             const ProgramResult r = run({mode, name});
-            EXPECT_EQ(r.out, head() + "Error reading filename short.bin - only " + std::to_string(found) +
+            EXPECT_EQ(r.out, usage_text() + "Error reading filename short.bin - only " + std::to_string(found) +
                                  " of 128 EDID bytes found\n")
                 << mode << " " << found;
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(eeprom(0), device);
-            EXPECT_EQ(total_wait_ms(call_log()), default_read_wait_ms - 2u) << "no write, no close";
+            EXPECT_EQ(call_count(call_log()), 0) << "the file is read before the channel opens";
         }
     }
 }
@@ -90,7 +90,7 @@ TEST_F(BinaryFile, TheUpdateChecksApply)
     for (const auto &[block, message] : cases) {
         const std::string name = write_file("refused.bin", binary_text(block));
         ProgramResult r = run({"-f", name});
-        EXPECT_EQ(r.out, head() + "Error reading filename refused.bin - " + message + "\n");
+        EXPECT_EQ(r.out, usage_text() + "Error reading filename refused.bin - " + message + "\n");
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(eeprom(0), device);
 

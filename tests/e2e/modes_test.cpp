@@ -56,11 +56,13 @@ TEST_F(Modes, CompareRefusesAWordThatIsNotAByte)
     text.replace(3, 2, "-1"); // offset 1 holds FFh
     const std::string name = write_file("minus.txt", text);
     const ProgramResult r = run({"-c", name});
-    EXPECT_EQ(r.out, head() + "Error reading filename minus.txt - the token at index 1 is not a "
-                              "hexadecimal byte\n");
+    EXPECT_EQ(r.out, usage_text() + "Error reading filename minus.txt - the token at index 1 is not a "
+                                    "hexadecimal byte\n");
     EXPECT_EQ(r.status, 1);
 }
 
+// The file is read before the channel opens: one that cannot be used ends
+// the run before a single serial control call.
 TEST_F(Modes, AFileThatCannotBeUsedEndsEitherModeWithoutWriting)
 {
     const std::string full = hex_text(sample_edid(1));
@@ -76,10 +78,11 @@ TEST_F(Modes, AFileThatCannotBeUsedEndsEitherModeWithoutWriting)
     for (const auto &[name, message] : files) {
         for (const char *mode : {"-c", "-f"}) {
             const ProgramResult r = run({mode, name});
-            EXPECT_EQ(r.out, head() + message) << mode << " " << name;
+            EXPECT_EQ(r.out, usage_text() + message) << mode << " " << name;
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(eeprom(0), device);
-            EXPECT_EQ(total_wait_ms(call_log()), default_read_wait_ms - 2u) << "no write, no close";
+            EXPECT_EQ(call_count(call_log()), 0) << mode << " " << name << ": the channel never opened";
+            EXPECT_EQ(total_wait_ms(call_log()), 0u) << mode << " " << name;
         }
     }
 }

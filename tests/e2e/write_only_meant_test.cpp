@@ -106,10 +106,9 @@ TEST_F(WriteOnlyMeant, AnUpdateFileMustBeACleanEdidBlock)
          "bytes 0 to 7 are not the EDID header (--force writes it anyway)", true},
         {"binary not EDID", std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(249, '\0'),
          "the token at index 0 is not a hexadecimal byte", false},
-        {"UTF-16", utf16, "the token at index 0 is not a hexadecimal byte", false},
-        // A first byte 00h: read as bytes, which must be whole blocks.
-        {"UTF-16 big-endian", utf16_big_endian,
-         "a binary EDID file holds whole blocks of 128 bytes, and this one 772", false},
+        // Text in UTF-16 is never bytes, even with a first byte 00h.
+        {"UTF-16", utf16, "it is UTF-16 text: save it as ASCII", false},
+        {"UTF-16 big-endian", utf16_big_endian, "it is UTF-16 text: save it as ASCII", false},
         {"200 bytes", binary + binary.substr(0, 72),
          "a binary EDID file holds whole blocks of 128 bytes, and this one 200", false},
         {"no header", hex_text(no_header),
@@ -120,10 +119,10 @@ TEST_F(WriteOnlyMeant, AnUpdateFileMustBeACleanEdidBlock)
     for (const FileRefusal &c : cases) {
         const std::string name = write_file("refused.txt", c.body);
         ProgramResult r = run({"-f", name});
-        EXPECT_EQ(r.out, head() + "Error reading filename refused.txt - " + c.message + "\n") << c.name;
+        EXPECT_EQ(r.out, usage_text() + "Error reading filename refused.txt - " + c.message + "\n") << c.name;
         EXPECT_EQ(r.status, 1) << c.name;
         EXPECT_EQ(eeprom(0), device) << c.name;
-        EXPECT_EQ(total_wait_ms(call_log()), default_read_wait_ms - 2u) << c.name << ": no write, no close";
+        EXPECT_EQ(call_count(call_log()), 0) << c.name << ": the file is refused before the channel opens";
 
         r = run({"-q", "--force", "-f", name});
         if (c.forced_writes) {

@@ -78,9 +78,12 @@ TEST_F(EdidFile, SeparatorsAndLineEndsDoNotMatter)
         counting_body(" "),
         counting_body("  \n\n\t "),
         counting_body("\r\n"),
-        counting_body("\n") + "trailing junk ignored",
-        "\r" + counting_body(" "),           // a CR is dropped even before the first word
+        counting_body("\r"),                // a CR alone ends a line too
+        counting_body("\n\r"),
+        counting_body("\r\r\n"),
+        "\r" + counting_body(" "),           // a CR before the first word is a line end
         " \n\t" + counting_body(" "),        // white space before the first word is skipped
+        counting_body(" ") + "\x1A" + "trailing junk after the end of the data",
     };
     for (const std::string &body : bodies) {
         write(body);
@@ -92,14 +95,17 @@ TEST_F(EdidFile, SeparatorsAndLineEndsDoNotMatter)
     }
 }
 
-TEST_F(EdidFile, ACarriageReturnInsideATokenIsDropped)
+// A CR ends a line wherever it stands, so it splits a word: a file whose
+// lines end in CR alone never has its bytes run together.
+TEST_F(EdidFile, ACarriageReturnInsideAWordSplitsIt)
 {
     write("1\r2 " + counting_body(" ").substr(3));
     EdidBlock block{};
     long tokens = 0;
     ASSERT_EQ(load(&block, &tokens), edid_file_ok);
-    EXPECT_EQ(block.entries[0], 0x12);
-    EXPECT_EQ(block.entries[1], 1);
+    EXPECT_EQ(block.entries[0], 0x1);
+    EXPECT_EQ(block.entries[1], 0x2);
+    EXPECT_EQ(block.entries[2], 1);
 }
 
 TEST_F(EdidFile, TheFirstWordThatIsNotAByteIsReported)
@@ -115,6 +121,12 @@ TEST_F(EdidFile, TheFirstWordThatIsNotAByteIsReported)
         {full.substr(0, 9 * 3) + "0x12 " + full.substr(10 * 3), 9},
         {full.substr(0, 9 * 3) + "09, " + full.substr(10 * 3), 9},
         {std::string("0\0 \0") + full.substr(3), 0},       // UTF-16 text
+        // Every word must be a byte, those after the 128 too.
+        {full + "trailing junk", 128},
+        {full + "00 FF\n; a comment", 130},
+        {full + full + "0x12", 256},
+        {full + std::string(3, '\0'), 128},                // NUL padding
+        {full + "00\r" + "FF\r" + "G0\r", 130},
     };
     for (const auto &[body, first_bad] : cases) {
         write(body);
@@ -122,9 +134,9 @@ TEST_F(EdidFile, TheFirstWordThatIsNotAByteIsReported)
         long tokens = 0;
         long bad = -2;
         const int status = load(&block, &tokens, &bad);
-        EXPECT_EQ(bad, first_bad) << body.substr(0, 12);
+        EXPECT_EQ(bad, first_bad) << body.substr(0, 12) << " (" << first_bad << ")";
         if (first_bad != 0) {
-            EXPECT_EQ(status, edid_file_ok) << body.substr(0, 12);
+            EXPECT_EQ(status, edid_file_ok) << body.substr(0, 12) << " (" << first_bad << ")";
         }
     }
 }
@@ -162,6 +174,86 @@ TEST_F(EdidFile, DataAfterA1AhAtTheEndIsIgnored)
     EdidBlock block{};
     long tokens = 0;
     EXPECT_EQ(load(&block, &tokens), edid_file_ok);
+}
+
+// The name alone makes a file binary only when it ends in .bin, in either
+// case (DOS names are upper case).
+TEST(EdidFileName, OnlyTheSuffixBinMakesAFileBinary)
+{
+    const std::pair<const char *, bool> names[] = {
+        {"edid.bin", true},  {"EDID.BIN", true},   {"a.Bin", true},       {".bin", true},
+        {"C:\\E.BIN", true}, {"edid.bix", false},  {"edid.bim", false},   {"edid.xin", false},
+        {"edid.bi", false},  {"edidbin", false},   {"edid.bin.txt", false}, {"edid.bin ", false},
+        {"bin", false},      {"", false},
+    };
+    for (const auto &[name, binary] : names)
+        EXPECT_EQ(edid_name_is_binary(name), binary) << '"' << name << '"';
+}
+
+struct AnyFileCase {
+    const char *what;
+    std::string body;
+    const char *name;
+    EdidFileStatus status;
+};
+
+// UTF-16 or UTF-32 of text (the dump's hex line, say): units of 2 or 4
+// bytes, the character's byte first or last.
+std::string wide(const std::string &text, int width, bool big_endian, bool mark)
+{
+    std::string out;
+    const auto put = [&](unsigned value) {
+        for (int i = 0; i < width; ++i)
+            out += static_cast<char>((value >> (8 * (big_endian ? width - 1 - i : i))) & 0xFF);
+    };
+    if (mark)
+        put(0xFEFF);
+    for (const char c : text)
+        put(static_cast<unsigned char>(c));
+    return out;
+}
+
+// Text in another encoding is never read as bytes, whatever its length or
+// name; bytes that merely begin like it are.
+TEST(EdidAnyFile, TextInAWideEncodingIsNeverBytes)
+{
+    ScratchDir scratch{"edid_any_file"};
+    const std::string text = counting_body(" ");
+    std::string edid(128, '\0');
+    const unsigned char header[] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+    for (int i = 0; i < 128; ++i)
+        edid[static_cast<std::size_t>(i)] = static_cast<char>(i < 8 ? header[i] : i);
+    const AnyFileCase cases[] = {
+        {"UTF-16LE, mark", wide(text, 2, false, true), "e.txt", edid_file_utf16},
+        {"UTF-16BE, mark", wide(text, 2, true, true), "e.txt", edid_file_utf16},
+        {"UTF-16BE, 768 bytes", wide(text, 2, true, false), "e.txt", edid_file_utf16},
+        {"UTF-16LE", wide(text, 2, false, false), "e.txt", edid_file_utf16},
+        {"UTF-16BE named .bin", wide(text, 2, true, false), "e.bin", edid_file_utf16},
+        {"UTF-16LE of other text", wide("# EDID of the desk monitor\n" + text, 2, false, false), "e.txt",
+         edid_file_utf16},
+        {"a mark alone", "\xFF\xFE", "e.txt", edid_file_utf16},
+        {"UTF-32BE, mark", wide(text, 4, true, true), "e.txt", edid_file_utf32},
+        {"UTF-32LE, mark", wide(text, 4, false, true), "e.txt", edid_file_utf32},
+        {"UTF-32BE", wide(text, 4, true, false), "e.txt", edid_file_utf32},
+        {"UTF-32LE", wide(text, 4, false, false), "e.txt", edid_file_utf32},
+        {"NUL bytes before text", std::string(100, '\0') + text + std::string(28, '\0'), "e.txt",
+         edid_file_nul_text},
+        {"NUL bytes and blanks only", std::string(64, '\0') + std::string(64, ' '), "e.txt", edid_file_ok},
+        {"NUL bytes before text, named .bin", std::string(128, '\0') + text, "e.bin", edid_file_ok},
+        {"a binary EDID", edid, "e.txt", edid_file_ok},
+        {"a binary EDID named .bin", edid, "E.BIN", edid_file_ok},
+        {"zero bytes", std::string(128, '\0'), "e.txt", edid_file_ok},
+        {"one UTF-16 unit", std::string("\0" "0", 2), "e.txt", edid_file_nul_text},
+        {"ASCII text", text, "e.txt", edid_file_ok},
+    };
+    for (const AnyFileCase &c : cases) {
+        const std::string path = scratch.file(c.name);
+        scratch.write(c.name, c.body);
+        EdidBlock block{};
+        EdidFileReport report{};
+        EXPECT_EQ(edid_load_any_file(path.c_str(), &block, 128, &report), c.status) << c.what;
+        std::remove(path.c_str());
+    }
 }
 
 TEST(EdidFileOpen, MissingFilesAndFoldersCannotBeOpened)
