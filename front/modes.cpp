@@ -149,7 +149,7 @@ int check_unwritten_blocks(const EdidBlocks *device, const EdidBlocks *file)
     }
     if (separator[0] == 't')
         return 0;
-    std::printf(", and ddcedid writes the first 256 bytes only: nothing written\n");
+    std::printf(", and %s writes the first 256 bytes only: nothing written\n", platform_texts()->program);
     return 1;
 }
 

@@ -225,7 +225,7 @@ TEST_F(DosWholeRestore, ADamagedBaseBlockIsRestoredWholeAndADifferentThirdBlockR
     EXPECT_EQ(restored.eeprom, four);
 
     const DosOutcome refused = session->outcome(named("WREFUSE"));
-    EXPECT_EQ(refused.out, "the file differs from the display in block 2, and ddcedid writes the first 256 "
+    EXPECT_EQ(refused.out, "the file differs from the display in block 2, and DDCEDID writes the first 256 "
                            "bytes only: nothing written\r\n");
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(refused.eeprom, damaged_base(four)) << "nothing written";
