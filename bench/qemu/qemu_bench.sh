@@ -75,7 +75,7 @@ sed -n '/^BENCH START$/,/^BENCH END$/p' "$log" | grep -v '^BENCH' | awk '
         for (i = 1; i <= n; i++)
             printf "  %-46s %6d\n", order[i], count[order[i]]
         printf "\n"
-        printf "  radeon read --fast / one i2ctransfer            %5.2fx  (goal <= 1.2x)\n",
+        printf "  radeon read --fast / one i2ctransfer            %5.2fx  (goal <= 1.1x)\n",
                ratio("radeon read: ddcedid --fast", "radeon read: one i2ctransfer")
         printf "  radeon read --fast / i2cdump -r                 %5.2fx\n",
                ratio("radeon read: ddcedid --fast", "radeon read: i2cdump -r")
