@@ -5,8 +5,15 @@
 
 #include <cstddef>
 
-// Room for a word of 255 bytes, each escaped as \u00HH at worst.
-constexpr std::size_t printable_text_capacity = 255 * 6 + 4;
+// The longest word shown whole: 255 bytes, or what the platform's names
+// hold (DOS: a path is at most 128 bytes, and each buffer lies on a small
+// stack).
+#ifndef DDCEDID_SHOWN_WORD_BYTES
+#define DDCEDID_SHOWN_WORD_BYTES 255
+#endif
+
+// Room for such a word, each byte escaped as \u00HH at worst.
+constexpr std::size_t printable_text_capacity = DDCEDID_SHOWN_WORD_BYTES * 6 + 4;
 
 // Copies text into out with line feed, carriage return and tab as \n, \r and
 // \t, every other C0 control and DEL as \xHH and the UTF-8 forms of the C1
