@@ -19,7 +19,8 @@ foreach(program elf IN ZIP_LISTS PROGRAMS ELFS)
   math(EXPR kib "(${bytes} + 1023) / 1024")
   message(STATUS "${program}.COM: ${bytes} bytes (${kib} KB of its 64 KB segment), "
                  "needs ${need} paragraphs free")
-  string(APPEND table "${program} ${bytes} ${need} ${resident}\n")
+  string(APPEND table "${program} ${bytes} ${need} ${resident} ${__image_end} ${__stack_floor}\n")
 endforeach()
 file(WRITE ${DIR}/com_sizes.txt
-     "# program, .COM bytes, paragraphs needed, paragraphs kept if it stays resident\n${table}")
+     "# program, .COM bytes, paragraphs needed, paragraphs kept if it stays resident, "
+     "image end and least stack pointer (offsets)\n${table}")

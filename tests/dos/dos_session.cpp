@@ -80,7 +80,12 @@ std::string DosSession::batch_lines(const DosCase &c, int index) const
     }
     lines += c.before;
     const std::string out = c.output_to.empty() ? n + ".OUT" : c.output_to;
-    if (c.memory != 0)
+    if (c.stack_above != 0) {
+        char end[16];
+        std::snprintf(end, sizeof end, "%X", c.stack_above);
+        lines += "DOSTEST S " + std::string(end) + " " + n + ".STK " + n + ".ERR " + c.program + ".COM " +
+                 c.command_line + " > " + out + "\r\n";
+    } else if (c.memory != 0)
         lines += "DOSTEST M " + std::to_string(c.memory) + " " + n + ".ERR " + c.program + ".COM " +
                  c.command_line + " > " + out + "\r\n";
     else if (c.keep_errors)

@@ -32,6 +32,9 @@ struct DosCase {
     // Nonzero: run through DOSTEST M in a memory block of exactly this many
     // paragraphs, its standard error kept.
     unsigned memory = 0;
+    // Nonzero: run through DOSTEST S, which measures the stack the program
+    // uses above this image end (NAME.STK), its standard error kept.
+    unsigned stack_above = 0;
     std::string program = "DDCEDID"; // or VDISPLAY (then no EEPROM)
 };
 

@@ -21,7 +21,8 @@ struct DosFile {
     std::uint16_t next;   // reading: next byte of the buffer
     std::uint16_t filled; // bytes in the buffer
     int pushed_back;      // EOF when none
-    unsigned char buffer[BUFSIZ];
+    unsigned char *buffer;
+    std::uint16_t room;   // the buffer's bytes
 };
 
 void (*runtime_before_stdout)() = nullptr;
@@ -30,9 +31,34 @@ namespace {
 
 DosFile files[FOPEN_MAX];
 
+// Standard input, which no program here reads, and standard error, which
+// holds one message at a time, get small buffers; a longer message is
+// written in parts. The others get BUFSIZ bytes each.
+constexpr std::uint16_t standard_input_room = 16;
+constexpr std::uint16_t standard_error_room = 128;
+unsigned char standard_input_buffer[standard_input_room];
+unsigned char standard_error_buffer[standard_error_room];
+unsigned char stream_buffers[FOPEN_MAX - 2][BUFSIZ];
+
+void give_buffer(DosFile *file)
+{
+    const long slot = file - files;
+    if (slot == 0) {
+        file->buffer = standard_input_buffer;
+        file->room = standard_input_room;
+    } else if (slot == 2) {
+        file->buffer = standard_error_buffer;
+        file->room = standard_error_room;
+    } else {
+        file->buffer = stream_buffers[slot == 1 ? 0 : slot - 2];
+        file->room = BUFSIZ;
+    }
+}
+
 void init_stream(DosFile *file, std::uint16_t handle, bool writing, Buffering buffering)
 {
     *file = DosFile{};
+    give_buffer(file);
     file->in_use = true;
     file->writing = writing;
     file->text = true;
@@ -66,7 +92,7 @@ int write_buffer(DosFile *file)
 
 void put_byte(DosFile *file, unsigned char c)
 {
-    if (file->filled == BUFSIZ)
+    if (file->filled == file->room)
         write_buffer(file);
     file->buffer[file->filled++] = c;
 }
@@ -95,7 +121,7 @@ int end_print(DosFile *file)
 
 int refill(DosFile *file)
 {
-    const DosResult result = dos_read(file->handle, file->buffer, BUFSIZ);
+    const DosResult result = dos_read(file->handle, file->buffer, file->room);
     file->next = 0;
     file->filled = 0;
     if (result.failed) {

@@ -21,7 +21,6 @@ constexpr unsigned response_file_most = 2048;
 constexpr int end_of_text = 0x1A;
 
 ArgumentList arguments;
-char response_file_name[sizeof CommandWord::text];
 
 // The DOS way of asking for help, /? exactly as written, is the program's
 // --help.
@@ -45,7 +44,7 @@ void add_word(ArgumentList *list, const CommandWord &word)
     add_argument(list, word.text, word.length);
 }
 
-void add_words(ArgumentList *list, const char *text, unsigned size, bool in_response_file);
+void add_words(ArgumentList *list, const char *text, unsigned size, const char *response_file);
 
 [[noreturn]] void refuse_response_file(const char *name, const char *reason)
 {
@@ -76,7 +75,9 @@ unsigned read_response_file(std::FILE *file, const char *name, char (&response_t
 // device (CON would wait for the keyboard), is refused.
 void add_response_file(ArgumentList *list, const CommandWord &word)
 {
-    const char *name = word.text + 1;
+    // The name outlives the word, which the file's words reuse.
+    char name[sizeof word.text];
+    std::snprintf(name, sizeof name, "%s", word.text + 1);
     std::FILE *file = std::fopen(name, "rb");
     if (file == nullptr) {
         if (errno != dos_error_file_not_found && errno != dos_error_path_not_found)
@@ -89,13 +90,15 @@ void add_response_file(ArgumentList *list, const CommandWord &word)
     char response_text[response_file_most];
     const unsigned size = read_response_file(file, name, response_text);
     std::fclose(file);
-    add_words(list, response_text, size, true);
+    add_words(list, response_text, size, name);
 }
 
-// An unquoted word beginning with @ names a response file. Inside one
-// (in_response_file) such a word is refused, never passed on or dropped.
-void add_words(ArgumentList *list, const char *text, unsigned size, bool in_response_file)
+// An unquoted word beginning with @ names a response file. Inside one (the
+// one named response_file, null outside) such a word is refused, never
+// passed on or dropped.
+void add_words(ArgumentList *list, const char *text, unsigned size, const char *response_file)
 {
+    const bool in_response_file = response_file != nullptr;
     static CommandWord word;
     unsigned at = 0;
     while (next_command_word(text, size, &at, &word)) {
@@ -106,11 +109,10 @@ void add_words(ArgumentList *list, const char *text, unsigned size, bool in_resp
         const bool names_file = !word.quoted && word.text[0] == '@';
         if (names_file && in_response_file) {
             std::fprintf(stderr, "response file %s names another one, %s: not allowed\n",
-                         response_file_name, word.text);
+                         response_file, word.text);
             std::exit(1);
         }
         if (names_file) {
-            std::snprintf(response_file_name, sizeof response_file_name, "%s", word.text + 1);
             add_response_file(list, word);
         } else if (!in_response_file && is_help_word(word)) {
             add_argument(list, help_option, sizeof help_option - 1);
@@ -144,6 +146,6 @@ ArgumentList *build_argument_list()
     arguments.count = 0;
     arguments.text_used = 0;
     add_argument(&arguments, dos_program_name, static_cast<unsigned>(std::strlen(dos_program_name)));
-    add_words(&arguments, text, size, false);
+    add_words(&arguments, text, size, nullptr);
     return &arguments;
 }

@@ -59,39 +59,36 @@ const char *name_part(const char *path)
     return name;
 }
 
-constexpr int name_length = 13;
+// The most names one pattern may match, however many arguments the list
+// still takes.
+constexpr int most_found_names = most_arguments;
 
-// The names that match, kept on the stack of the start-up (all but empty
-// then) rather than in the segment the run needs for its blocks.
-struct FoundNames {
-    char names[most_arguments][name_length];
-    int count;
-};
-
-void sort_found_names(const FoundNames &found, int *order)
+// The names the pattern matches, counted before any is added: more than
+// most_found_names end the program before any is added.
+void count_found_names(const char *path, const char *name_pattern)
 {
-    const auto &found_names = found.names;
-    const int found_count = found.count;
-    for (int i = 0; i < found_count; ++i)
-        order[i] = i;
-    for (int i = 1; i < found_count; ++i) {
-        const int moving = order[i];
-        int j = i;
-        for (; j > 0 && std::strcmp(found_names[order[j - 1]], found_names[moving]) > 0; --j)
-            order[j] = order[j - 1];
-        order[j] = moving;
+    int count = 0;
+    for (bool more = find_first(path); more; more = find_next()) {
+        if (wildcard_match(name_pattern, find_data.name) && ++count > most_found_names) {
+            std::fprintf(stderr, "too many file names match\n");
+            std::exit(1);
+        }
     }
 }
 
-void keep_found_name(FoundNames &found, const char *name)
+// Sorts the words from `first` on, which share one folder part, so by
+// their names. The words are the list's own copies, so no names are held
+// on the stack of the start-up while a response file's text is there too.
+void sort_words(ArgumentList *list, int first)
 {
-    if (found.count == most_arguments) {
-        std::fprintf(stderr, "too many file names match\n");
-        std::exit(1);
+    char **words = list->words;
+    for (int i = first + 1; i < list->count; ++i) {
+        char *moving = words[i];
+        int j = i;
+        for (; j > first && std::strcmp(words[j - 1], moving) > 0; --j)
+            words[j] = words[j - 1];
+        words[j] = moving;
     }
-    std::strncpy(found.names[found.count], name, name_length - 1);
-    found.names[found.count][name_length - 1] = '\0';
-    ++found.count;
 }
 
 } // namespace
@@ -113,17 +110,15 @@ int add_matching_files(ArgumentList *list, const char *pattern)
     std::memcpy(path, pattern, folder_length);
     std::strcpy(path + folder_length, "*.*");
     set_transfer_area(&find_data);
-    FoundNames found;
-    found.count = 0;
+    count_found_names(path, name_pattern);
+    const int first = list->count;
     for (bool more = find_first(path); more; more = find_next()) {
-        if (wildcard_match(name_pattern, find_data.name))
-            keep_found_name(found, find_data.name);
-    }
-    int order[most_arguments];
-    sort_found_names(found, order);
-    for (int i = 0; i < found.count; ++i) {
-        std::strcpy(path + folder_length, found.names[order[i]]);
+        if (!wildcard_match(name_pattern, find_data.name))
+            continue;
+        std::strcpy(path + folder_length, find_data.name);
         add_argument(list, path, static_cast<unsigned>(std::strlen(path)));
+        std::strcpy(path + folder_length, "*.*");
     }
-    return found.count;
+    sort_words(list, first);
+    return list->count - first;
 }

@@ -25,6 +25,15 @@
 //                                  block, so the free memory is cut to one
 //                                  block of that size and a small one below
 //                                  it for the environment's copy
+//   DOSTEST S END USED FILE PROGRAM TAIL
+//                                  as M with a block of 64 KB, painted
+//                                  with a pattern before the run. After
+//                                  it the block (whose contents outlive
+//                                  the program) is scanned from END (hex,
+//                                  the program's image end) up to its
+//                                  stack top, FFFCh, for the lowest byte
+//                                  the program changed; the bytes of stack
+//                                  it used are written to the file USED
 //
 // The command tail is read as DOS passed it, so that PROGRAM's tail reaches
 // it unchanged (no quotes removed, no patterns matched).
@@ -34,6 +43,7 @@
 
 #include "argument_list.h"
 #include "dos_calls.h"
+#include "far_memory.h"
 #include "vectors.h"
 
 const char dos_program_name[] = "DOSTEST";
@@ -308,6 +318,96 @@ std::uint16_t paragraphs_of(const char *word)
     return value > 0xFFFF ? 0 : static_cast<std::uint16_t>(value);
 }
 
+// The word as a hexadecimal offset; false when it is none.
+bool offset_of(const char *word, std::uint16_t *offset)
+{
+    unsigned value = 0;
+    for (const char *p = word; *p != '\0'; ++p) {
+        const char c = static_cast<char>(*p | 0x20);
+        const bool digit = c >= '0' && c <= '9';
+        if ((!digit && (c < 'a' || c > 'f')) || value > 0xFFF)
+            return false;
+        value = value * 16 + static_cast<unsigned>(digit ? c - '0' : c - 'a' + 10);
+    }
+    *offset = static_cast<std::uint16_t>(value);
+    return *word != '\0';
+}
+
+// The program's stack in a block of 64 KB: the start-up sets SP to the
+// block's end less 2, rounded down to a multiple of 4.
+constexpr std::uint16_t measured_paragraphs = 0x1000;
+constexpr std::uint16_t measured_stack_top = 0xFFFC;
+constexpr std::uint8_t stack_paint = 0xE7;
+
+struct StackMeasure {
+    bool wanted = false;
+    std::uint16_t image_end = 0;
+    char used_file[80] = {};
+    std::uint16_t segment = 0;
+};
+
+StackMeasure measure;
+
+void far_fill(std::uint16_t segment, std::uint16_t offset, std::uint8_t value, std::uint16_t size)
+{
+    asm volatile("pushw %%es\n\t"
+                 "movw %w3, %%es\n\t"
+                 "cld\n\t"
+                 "rep stosb\n\t"
+                 "popw %%es"
+                 : "+D"(offset), "+c"(size)
+                 : "a"(value), "r"(segment)
+                 : "memory");
+}
+
+// Paints the block the program will get (the largest free one, which DOS
+// gives a .COM program) and gives it back.
+bool paint_program_block()
+{
+    if (!allocate(measured_paragraphs, &measure.segment))
+        return false;
+    far_fill(measure.segment, 0, stack_paint, 0x8000);
+    far_fill(measure.segment, 0x8000, stack_paint, 0x8000);
+    return release(measure.segment);
+}
+
+// The lowest offset from the image end up that no longer holds the paint;
+// the stack top when none.
+std::uint16_t lowest_changed()
+{
+    static unsigned char chunk[512];
+    for (unsigned at = measure.image_end; at < measured_stack_top; at += sizeof chunk) {
+        const unsigned size = measured_stack_top - at < sizeof chunk ? measured_stack_top - at : sizeof chunk;
+        far_read(measure.segment, static_cast<std::uint16_t>(at), chunk, static_cast<std::uint16_t>(size));
+        for (unsigned i = 0; i < size; ++i) {
+            if (chunk[i] != stack_paint)
+                return static_cast<std::uint16_t>(at + i);
+        }
+    }
+    return measured_stack_top;
+}
+
+// The program ran in the painted block when its prefix (int 20h first) is
+// there.
+bool ran_in_painted_block()
+{
+    unsigned char prefix[2] = {};
+    far_read(measure.segment, 0, prefix, sizeof prefix);
+    return prefix[0] == 0xCD && prefix[1] == 0x20;
+}
+
+bool write_stack_used()
+{
+    if (!ran_in_painted_block())
+        return false;
+    std::FILE *file = std::fopen(measure.used_file, "w");
+    if (file == nullptr)
+        return false;
+    const unsigned lowest = lowest_changed();
+    std::fprintf(file, "stack used %u bytes, lowest %04X\n", measured_stack_top - lowest, lowest);
+    return std::fclose(file) == 0;
+}
+
 // paragraphs: the program's block, 0 for all the memory DOS gives.
 int run_program(std::uint16_t paragraphs)
 {
@@ -327,7 +427,7 @@ int run_program(std::uint16_t paragraphs)
     dostest_exec_block = {0, dos_offset(program_tail), segment, first_fcb, segment, second_fcb, segment};
     std::fflush(stdout);
     if (!shrink_memory() || (paragraphs != 0 && !leave_free(paragraphs)) ||
-        !redirect_standard_error(error_file)) {
+        (measure.wanted && !paint_program_block()) || !redirect_standard_error(error_file)) {
         std::printf("DOSTEST: cannot prepare the run\n");
         return 2;
     }
@@ -337,7 +437,12 @@ int run_program(std::uint16_t paragraphs)
         std::printf("DOSTEST: cannot run %s\n", dostest_exec_program);
         return 2;
     }
-    return exit_status_of_program();
+    const std::uint8_t status = exit_status_of_program();
+    if (measure.wanted && !write_stack_used()) {
+        std::printf("DOSTEST: cannot measure the stack of %s\n", dostest_exec_program);
+        return 2;
+    }
+    return status;
 }
 
 } // namespace
@@ -370,5 +475,11 @@ int main(int, char **)
     if (std::strcmp(command, "M") == 0 && next_word(paragraphs, sizeof paragraphs) &&
         paragraphs_of(paragraphs) != 0)
         return run_program(paragraphs_of(paragraphs));
+    char image_end[8];
+    if (std::strcmp(command, "S") == 0 && next_word(image_end, sizeof image_end) &&
+        offset_of(image_end, &measure.image_end) && next_word(measure.used_file, sizeof measure.used_file)) {
+        measure.wanted = true;
+        return run_program(measured_paragraphs);
+    }
     return 2;
 }
