@@ -109,11 +109,14 @@ void print_unverified_patch(const RunOptions *options)
 
 // What a read-back that differs from the file says about the EEPROM: a part
 // that kept every byte is most likely write-protected.
-void print_read_back_difference(const EdidBlocks *before, const EdidBlocks *device,
+void print_read_back_difference(const std::uint8_t *before, const EdidBlocks *device,
                                 const EdidBlocks *file)
 {
     std::printf("Update FAILURE\n");
-    if (!compare_blocks(before, device).mismatch) {
+    bool changed = false;
+    for (int i = 0; i < edid_entry_count(device); ++i)
+        changed = changed || edid_entry(device, i) != before[i];
+    if (!changed) {
         std::printf("no byte changed: the EEPROM is probably write-protected\n");
         return;
     }
@@ -220,7 +223,13 @@ int run_update_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *f
     }
     if (check_bus_write(options, &device->block[0]) != 0 || check_unwritten_blocks(device, file) != 0)
         return 1;
-    const EdidBlocks before = *device;
+    // What the display held, as bytes: a copy of the blocks themselves
+    // would take four times the room on a small system's stack.
+    std::uint8_t before[edid_max_blocks * edid_block_length];
+    const int kept = edid_entry_count(device) > edid_entry_count(file) ? edid_entry_count(device)
+                                                                       : edid_entry_count(file);
+    for (int i = 0; i < kept; ++i)
+        before[i] = static_cast<std::uint8_t>(edid_entry(device, i));
     if (write_blocks(file) != 0) {
         print_write_failure(file);
         return end_update(options, file, 1);
@@ -233,7 +242,7 @@ int run_update_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *f
     }
     wait_ms(50);
     if (compare_blocks(device, file).mismatch) {
-        print_read_back_difference(&before, device, file);
+        print_read_back_difference(before, device, file);
         // What the display still holds other than the file.
         if (options->decode)
             print_differences(device, file);
@@ -242,7 +251,7 @@ int run_update_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *f
     std::printf("Update successful\n");
     // The bytes the update changed.
     if (options->decode)
-        print_differences(&before, file);
+        print_differences_from_bytes(before, file);
     return end_update(options, file, 0);
 }
 

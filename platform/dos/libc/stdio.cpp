@@ -33,12 +33,15 @@ DosFile files[FOPEN_MAX];
 
 // Standard input, which no program here reads, and standard error, which
 // holds one message at a time, get small buffers; a longer message is
-// written in parts. The others get BUFSIZ bytes each.
+// written in parts. The others (standard output and the files) get 128
+// bytes each: a run writes some kilobytes and reads files of some hundred
+// bytes, so a larger buffer only takes room from the program's one segment.
 constexpr std::uint16_t standard_input_room = 16;
 constexpr std::uint16_t standard_error_room = 128;
+constexpr std::uint16_t stream_room = 128;
 unsigned char standard_input_buffer[standard_input_room];
 unsigned char standard_error_buffer[standard_error_room];
-unsigned char stream_buffers[FOPEN_MAX - 2][BUFSIZ];
+unsigned char stream_buffers[FOPEN_MAX - 2][stream_room];
 
 void give_buffer(DosFile *file)
 {
@@ -51,7 +54,7 @@ void give_buffer(DosFile *file)
         file->room = standard_error_room;
     } else {
         file->buffer = stream_buffers[slot == 1 ? 0 : slot - 2];
-        file->room = BUFSIZ;
+        file->room = stream_room;
     }
 }
 
