@@ -60,8 +60,10 @@ fi
 
 # With the rule, the scripts that apply it when the package comes and goes.
 if [[ $expect_ddcedid == YES ]]; then
-  dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx './postinst' || fail "the package has no postinst"
-  dpkg-deb --ctrl-tarfile "$deb" | tar -t | grep -qx './postrm' || fail "the package has no postrm"
+  control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t)
+  for script in postinst postrm; do
+    grep -qx "./$script" <<<"$control" || fail "the package has no $script"
+  done
 fi
 
 root="$work/root"
@@ -69,7 +71,7 @@ dpkg-deb -x "$deb" "$root"
 # The man page names the files where this build installs them.
 if [[ $expect_ddcedid == YES ]]; then
   for path in /usr/lib/udev/rules.d/61-ddcedid.rules /usr/lib/modules-load.d/ddcedid.conf; do
-    gzip -dc "$root/usr/share/man/man1/ddcedid.1.gz" | sed 's/\\-/-/g' | grep -qF "$path" ||
+    grep -qF "$path" <<<"$(gzip -dc "$root/usr/share/man/man1/ddcedid.1.gz" | sed 's/\\-/-/g')" ||
       fail "the man page does not name $path"
   done
 fi
