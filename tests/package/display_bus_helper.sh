@@ -19,15 +19,16 @@ rm -rf "$work"
 sys=$work/sys
 pci=$sys/devices/pci0000:00/0000:00:02.0
 mkdir -p "$pci"/{i2c-3,i2c-4,i2c-9} "$pci"/drm/card0/{card0-DVI-I-1,card0-VGA-1,card0-DP-1/i2c-7,card0-DP-2}
-mkdir -p "$sys"/devices/pci0000:00/0000:00:01.3/i2c-0 "$sys"/class/drm "$sys"/class/i2c-dev
+mkdir -p "$sys"/devices/pci0000:00/0000:00:01.3/i2c-0 "$sys"/class/drm
+# Each adapter's i2c-dev device, with its device link back to the adapter.
 for n in 0 3 4 7; do
   case $n in
-    0) adapter=../../devices/pci0000:00/0000:00:01.3/i2c-0 ;;
-    7) adapter=../../devices/pci0000:00/0000:00:02.0/drm/card0/card0-DP-1/i2c-7 ;;
-    *) adapter=../../devices/pci0000:00/0000:00:02.0/i2c-$n ;;
+    0) adapter=$sys/devices/pci0000:00/0000:00:01.3/i2c-0 ;;
+    7) adapter=$pci/drm/card0/card0-DP-1/i2c-7 ;;
+    *) adapter=$pci/i2c-$n ;;
   esac
-  mkdir -p "$sys/class/i2c-dev/i2c-$n"
-  ln -s "../$adapter" "$sys/class/i2c-dev/i2c-$n/device"
+  mkdir -p "$adapter/i2c-dev/i2c-$n"
+  ln -s ../.. "$adapter/i2c-dev/i2c-$n/device"
 done
 ln -s ../../../i2c-3 "$pci/drm/card0/card0-DVI-I-1/ddc"
 ln -s ../../../i2c-9 "$pci/drm/card0/card0-DP-2/ddc"
@@ -49,20 +50,23 @@ run() {
   [[ $status == "$want" ]] || fail "ddcedid-display-bus $*: status $status, wanted $want ($(cat "$work/err"))"
 }
 
-# Which nodes are a connector's ddc bus.
-while read -r node want; do
-  run "$want" linked "$node"
-done <<'CASES'
-i2c-3 0
-i2c-4 1
-i2c-0 1
-i2c-7 1
-i2c-8 1
+# Which i2c-dev devices (udev's %p) are a connector's ddc bus.
+gpu=/devices/pci0000:00/0000:00:02.0
+while read -r devpath want; do
+  run "$want" linked "$devpath"
+done <<CASES
+$gpu/i2c-3/i2c-dev/i2c-3 0
+$gpu/i2c-4/i2c-dev/i2c-4 1
+/devices/pci0000:00/0000:00:01.3/i2c-0/i2c-dev/i2c-0 1
+$gpu/drm/card0/card0-DP-1/i2c-7/i2c-dev/i2c-7 1
+$gpu/i2c-8/i2c-dev/i2c-8 1
 CASES
 
-# A connector's event asks for a change event on its adapter's node only.
+# A connector's event asks for a change event on its adapter's i2c-dev
+# device only: not for a connector without a ddc link, one whose adapter
+# sits under it, or one whose adapter has no i2c-dev device yet.
 run 0 refresh card0-DVI-I-1
-[[ $(cat "$work/udevadm.log") == "trigger --action=change $sys/class/i2c-dev/i2c-3" ]] ||
+[[ $(cat "$work/udevadm.log") == "trigger --action=change $sys$gpu/i2c-3/i2c-dev/i2c-3" ]] ||
   fail "refresh card0-DVI-I-1 asked udevadm: $(cat "$work/udevadm.log")"
 for connector in card0-VGA-1 card0-DP-1 card0-DP-2; do
   run 0 refresh "$connector"
@@ -70,8 +74,9 @@ for connector in card0-VGA-1 card0-DP-1 card0-DP-2; do
 done
 
 # Names that are not a device's are refused before anything is read.
-for args in "linked" "linked card0-DVI-I-1" "refresh i2c-3" "linked i2c-3/../../i2c-3" \
-            "refresh card0-DVI-I-1/.." "frobnicate i2c-3"; do
+for args in "linked" "linked card0-DVI-I-1" "linked i2c-3" "refresh i2c-3" \
+            "linked $gpu/i2c-4/../i2c-3/i2c-dev/i2c-3" "refresh card0-DVI-I-1/.." \
+            "refresh card0-DVI-I-1/ddc" "frobnicate $gpu/i2c-3/i2c-dev/i2c-3"; do
   # shellcheck disable=SC2086
   run 2 $args
   [[ ! -s $work/udevadm.log ]] || fail "ddcedid-display-bus $args asked udevadm"

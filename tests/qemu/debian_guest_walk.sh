@@ -16,7 +16,8 @@
 # radeon connectors (as links to their sysfs folders). Its EEPROM holds the
 # sample EDID of a monitor.
 #
-# Boot 1 installs the package and walks; then the guest reboots, and boot 2
+# Boot 1 installs the package and walks (the uaccess rule too, with a login
+# on the seat's console); then the guest reboots, and boot 2
 # checks what holds after a reboot, then removes and purges the package.
 # Each boot ends with "DDCEDID-WALK <token> boot<N> status=<failures>".
 exec > /dev/ttyS0 2>&1
@@ -329,14 +330,46 @@ boot1() {
     seat_access
 }
 
-# The uaccess rule, copied as the README says: the steps succeed and udev
-# says nothing of it. (The seat's ACL is not checked here.)
+# The uaccess rule, copied as the README says: a user in no group, logged in
+# on the seat's active console (tty1, through PAM's login stack and
+# pam_systemd, as a console login is), gets an ACL from logind on the display
+# buses, and only on those, while the session lasts. The walk runs early in
+# the boot, before D-Bus and logind would start: they are started here.
 seat_access() {
+    local bus
     walk_block uaccess walker any
     check_equal "the uaccess steps succeed" "0 0 0" \
         "$(status_of uaccess 1) $(status_of uaccess 2) $(status_of uaccess 3)"
     udevadm settle
     check_equal "udev says nothing of the uaccess rule" "" "$(udev_messages)"
+    systemctl start dbus.service systemd-logind.service || note_failure "starting D-Bus and logind"
+    adduser --disabled-password --gecos "" seated > /dev/null
+    cp ~walker/backup.bin ~seated/ && chown seated: ~seated/backup.bin
+    # In the session: wait for logind's ACL, then show the session, the
+    # ACLs of the nodes (display buses, then the others) and a run of -c.
+    cat > $state/seat.sh <<SEAT
+cd
+for i in \$(seq 50); do getfacl -p /dev/i2c-$stub | grep -q '^user:seated:' && break; sleep 0.2; done
+loginctl show-session "\$XDG_SESSION_ID" -p Seat -p Active
+for bus in $stub $dvi $vga $piix4 $monid; do
+    echo "i2c-\$bus: \$(getfacl -p /dev/i2c-\$bus | grep '^user:seated:')"
+done
+ddcedid -m 0 -q -c backup.bin
+SEAT
+    systemd-run --quiet --wait --collect -p PAMName=login -p User=seated -p TTYPath=/dev/tty1 \
+        -p StandardInput=tty -p StandardOutput=file:$state/seat.out -p StandardError=file:$state/seat.err \
+        /bin/sh $state/seat.sh || note_failure "the session on tty1"
+    cat $state/seat.err 2> /dev/null
+    check_equal "the seat's session: ACLs on the display buses only, and its run of -c" "Seat=seat0
+Active=yes
+i2c-$stub: user:seated:rw-
+i2c-$dvi: user:seated:rw-
+i2c-$vga: user:seated:rw-
+i2c-$piix4: 
+i2c-$monid: 
+Device and file match - no error" "$(cat $state/seat.out 2> /dev/null)"
+    sleep 1
+    check_equal "after the session, no ACL is left" "" "$(getfacl -p /dev/i2c-$stub | grep '^user:seated:')"
     rm /etc/udev/rules.d/70-ddcedid-uaccess.rules
     udevadm control --reload-rules
 }
