@@ -39,3 +39,8 @@ else()
 endif()
 set(DDCEDID_QEMU_CACHE "${ddcedid_cache_home}/ddcedid/vm-kernel" CACHE PATH
     "Folder that keeps the unpacked Debian kernel for the QEMU proof")
+
+# The Debian 12 image for the Debian guest walk, beside the kernel cache.
+# tools/fetch-debian-root fills it (tools/install-deps runs it).
+set(DDCEDID_DEBIAN_ROOT_CACHE "${ddcedid_cache_home}/ddcedid/debian-root" CACHE PATH
+    "Folder that keeps the Debian image for the Debian guest walk")

@@ -9,9 +9,10 @@ set(CPACK_PACKAGE_CONTACT ${DDCEDID_PACKAGE_CONTACT})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "read, check and reprogram a display's EDID over DDC")
 # Lines of at most 80 columns, as Debian's policy wants them.
 set(CPACK_PACKAGE_DESCRIPTION "\
-ddcedid reads the 128-byte EDID base block from a display's EEPROM over
-its DDC wires, compares it with a file, rewrites it from a file with
-verification, or repairs its header.
+ddcedid reads a display's whole EDID (the base block and the extension
+blocks it announces) from its EEPROM over the DDC wires, backs it up to a
+file, compares it with a file, rewrites it from a file with verification by
+reading back, or repairs the base block's header.
 ddcedid-sim is the same program on a built-in virtual display.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_GENERATOR DEB)
@@ -20,4 +21,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "i2c-tools, edid-decode")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_STRIP_FILES ON)
+# With the real-display program: its udev rule applied to the nodes that
+# exist when the package is installed and removed (packaging/postinst, postrm).
+if(TARGET ddcedid)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/packaging/postinst
+                                         ${PROJECT_SOURCE_DIR}/packaging/postrm)
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+endif()
 include(CPack)

@@ -32,11 +32,15 @@ expected=(
   ./usr/bin/ddcedid-sim
   ./usr/share/man/man1/ddcedid.1.gz
   ./usr/share/man/man1/ddcedid-sim.1.gz
-  ./usr/share/doc/ddcedid/README.md
+  ./usr/share/doc/ddcedid/README.md.gz
+  ./usr/share/doc/ddcedid/virtual-display.md.gz
+  ./usr/share/doc/ddcedid/design-choices.md.gz
   ./usr/share/doc/ddcedid/copyright
   ./usr/share/doc/ddcedid/changelog.gz
 )
-[[ $expect_ddcedid == YES ]] && expected+=(./usr/bin/ddcedid)
+[[ $expect_ddcedid == YES ]] && expected+=(./usr/bin/ddcedid ./usr/lib/udev/rules.d/61-ddcedid.rules
+  ./usr/lib/udev/ddcedid-display-bus ./usr/lib/modules-load.d/ddcedid.conf
+  ./usr/share/doc/ddcedid/examples/70-ddcedid-uaccess.rules)
 contents=$(dpkg-deb --contents "$deb" | awk '{print $6}')
 for path in "${expected[@]}"; do
   grep -qxF "$path" <<<"$contents" || fail "the package lacks $path"
@@ -54,8 +58,23 @@ else
   echo "lintian: no errors or warnings"
 fi
 
+# With the rule, the scripts that apply it when the package comes and goes.
+if [[ $expect_ddcedid == YES ]]; then
+  control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t)
+  for script in postinst postrm; do
+    grep -qx "./$script" <<<"$control" || fail "the package has no $script"
+  done
+fi
+
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
+# The man page names the files where this build installs them.
+if [[ $expect_ddcedid == YES ]]; then
+  for path in /usr/lib/udev/rules.d/61-ddcedid.rules /usr/lib/modules-load.d/ddcedid.conf; do
+    grep -qF "$path" <<<"$(gzip -dc "$root/usr/share/man/man1/ddcedid.1.gz" | sed 's/\\-/-/g')" ||
+      fail "the man page does not name $path"
+  done
+fi
 man=$root/usr/share/man/man1
 [[ -L $man/ddcedid-sim.1.gz ]] || fail "ddcedid-sim.1.gz is not a link to ddcedid.1.gz"
 [[ $(readlink "$man/ddcedid-sim.1.gz") == ddcedid.1.gz ]] ||

@@ -214,23 +214,29 @@ list_cases() {
     rm -r $drm/card0-HDMI-A-1 $drm/card0-VGA-1/status $drm/card0-VGA-1/edid
 }
 
-# The shipped udev rule's commands (taken out of the rule by the host, with
-# udev's substitutions made), run on the real i2c-dev node of the SMBus.
+# The udev rules' helper (platform/linux/ddcedid-display-bus) on the guest's
+# real i2c-dev device of the SMBus, as udev runs it (%p its devpath); then
+# the group and mode the rule gives a matched node, for a member of video.
 udev_rule_cases() {
     node=${adapter#/sys}/i2c-dev/i2c-$bus
-    sh /rules/i2c-dev-node.sh "$node"
+    sh /rules/ddcedid-display-bus linked "$node"
     check_equal "the rule matches the adapter a connector names" 0 $?
     connect /sys/devices/platform/i2c-9
-    sh /rules/i2c-dev-node.sh "$node"
+    sh /rules/ddcedid-display-bus linked "$node"
     check_equal "the rule leaves an adapter no connector names" 1 $?
     rm -r $drm/card0-VGA-1
-    sh /rules/i2c-dev-node.sh "$node"
+    sh /rules/ddcedid-display-bus linked "$node"
     check_equal "the rule matches nothing without connectors" 1 $?
     connect "$adapter"
 
-    sh /rules/drm-connector.sh /class/drm/card0-VGA-1
-    check_equal "a connector's rule gives its adapter to group video" "video 660" \
-        "$(stat -c '%G %a' /dev/i2c-$bus)"
+    # A connector's event asks udev for a change event on its adapter's node.
+    mkdir -p /tmp/udevadm
+    printf '#!/bin/sh\necho "$*" > /tmp/udevadm/asked\n' > /tmp/udevadm/udevadm
+    chmod +x /tmp/udevadm/udevadm
+    PATH=/tmp/udevadm:$PATH sh /rules/ddcedid-display-bus refresh card0-VGA-1
+    check_equal "a connector's rule asks for a change event on its adapter's node" \
+        "trigger --action=change $adapter/i2c-dev/i2c-$bus" "$(cat /tmp/udevadm/asked 2> /dev/null)"
+    chgrp video /dev/i2c-$bus && chmod 0660 /dev/i2c-$bus
     echo "no input file specified - no update check performed" > /tmp/want.out
     run_case "a member of group video reads" 0 su -s /bin/sh watcher -c "ddcedid -q"
     chgrp root /dev/i2c-$bus

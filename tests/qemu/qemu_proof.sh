@@ -59,17 +59,6 @@ select_kernel() {
     bash "$fetch" "$cache" >&2 && bash "$fetch" --cached "$cache"
 }
 
-# The shell commands of the udev rule (platform/linux/61-ddcedid.rules) as
-# scripts the guest can run without udev: the rule's lines joined, the command
-# of the line that matches `selector` taken out of its /bin/sh -c '...', and
-# udev's substitutions made by hand ($$ is $, %p the device path, here $1).
-extract_rule_command() {
-    local rules=$1 selector=$2 out=$3
-    sed -e ':a' -e '/\\$/N; s/\\\n *//; ta' "$rules" | grep -F "$selector" |
-        sed -n "s/.*sh -c '\([^']*\)'.*/\1/p" | sed -e 's/\$\$/$/g' -e 's/%p/$1/g' > "$out"
-    [ -s "$out" ] || die "no command for $selector in $rules"
-}
-
 # Copies one module (plain or xz-compressed; rel is its path under kernel/
 # without .ko) into the initramfs as a plain .ko.
 add_module() {
@@ -129,11 +118,9 @@ prepare() {
     cp "$source/lumen1904_edid.txt" "$root/edid/lumen1904.txt"
     cp "$source/lumen2702_edid.txt" "$root/edid/lumen2702.txt"
     cp "$source/guest_init.sh" "$root/init"
+    # The udev rules' helper, which the guest runs without udev.
     mkdir -p "$root/rules"
-    extract_rule_command "$source/../../platform/linux/61-ddcedid.rules" 'SUBSYSTEM=="i2c-dev"' \
-        "$root/rules/i2c-dev-node.sh"
-    extract_rule_command "$source/../../platform/linux/61-ddcedid.rules" 'SUBSYSTEM=="drm"' \
-        "$root/rules/drm-connector.sh"
+    cp "$source/../../platform/linux/ddcedid-display-bus" "$root/rules/ddcedid-display-bus"
     chmod 0755 "$root/init"
     add_module "$dir/tree" "$root" "$version" drivers/i2c/i2c-dev
     add_module "$dir/tree" "$root" "$version" drivers/i2c/busses/i2c-piix4
