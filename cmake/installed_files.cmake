@@ -35,7 +35,7 @@ install(FILES ${ddcedid_docs}/ddcedid-sim.1.gz DESTINATION ${CMAKE_INSTALL_MANDI
 # stays as it is.
 include(debian_docs)
 set(gzipped_docs)
-foreach(doc README.md docs/virtual-display.md docs/design-choices.md)
+foreach(doc README.md docs/reference.md docs/building.md docs/virtual-display.md docs/design-choices.md)
   get_filename_component(name ${doc} NAME)
   configure_file(${doc} ${ddcedid_docs}/${name} COPYONLY)
   ddcedid_gzip(${ddcedid_docs}/${name})

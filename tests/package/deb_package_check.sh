@@ -33,6 +33,8 @@ expected=(
   ./usr/share/man/man1/ddcedid.1.gz
   ./usr/share/man/man1/ddcedid-sim.1.gz
   ./usr/share/doc/ddcedid/README.md.gz
+  ./usr/share/doc/ddcedid/reference.md.gz
+  ./usr/share/doc/ddcedid/building.md.gz
   ./usr/share/doc/ddcedid/virtual-display.md.gz
   ./usr/share/doc/ddcedid/design-choices.md.gz
   ./usr/share/doc/ddcedid/copyright
