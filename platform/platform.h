@@ -3,8 +3,10 @@
 // Everything above this header reaches the display only through the serial
 // control call and the millisecond wait. Each backend (the virtual display,
 // Linux i2c-dev, and on DOS the video BIOS called from real mode) provides
-// the four functions of the run below, and the two optional services after
-// them (as stubs where it has no use for them). The file functions at the
+// the four functions of the run below, and the optional services after
+// them: the output listing, the fast bus, a named bus, the program's own
+// texts and the kernel's EDID override (as stubs where it has no use for
+// them). The file functions at the
 // end are the system's, not the display's: one implementation serves every
 // POSIX backend (platform/posix/), another DOS.
 //
