@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "block_decode.h"
+#include "edid/decode.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #pragma once
 
 #include "edid_block.h"
-#include "run_options.h"
+#include "command/run_options.h"
 
 // The fewest of the header's FFh bytes a block written over --bus must hold.
 constexpr int bus_write_header_bytes = 4;

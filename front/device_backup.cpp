@@ -8,9 +8,9 @@
 #include "block_report.h"
 #include "console.h"
 #include "device_blocks.h"
-#include "edid_file.h"
+#include "edid/file_reader.h"
 #include "platform.h"
-#include "printable_text.h"
+#include "words/printable_text.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // .bin, as the bytes themselves.
 #pragma once
 
-#include "edid_blocks.h"
+#include "edid/whole_edid.h"
 
-#include "run_options.h"
+#include "command/run_options.h"
 
 // Whether the file at the name gives back exactly the device's blocks through
 // the reader that -c and -f use: as many entries, the same values, nothing

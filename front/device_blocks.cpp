@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "edid_commands.h"
-#include "edid_rules.h"
+#include "edid/rules.h"
 
 namespace {
 

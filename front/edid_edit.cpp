@@ -2,14 +2,14 @@
 
 #include <cstdio>
 
-#include "block_decode.h"
-#include "block_differences.h"
+#include "edid/decode.h"
+#include "edid/differences.h"
 #include "device_backup.h"
-#include "edid_rules.h"
-#include "edit_fields.h"
+#include "edid/rules.h"
+#include "edid/set_fields.h"
 #include "file_block.h"
 #include "new_block_edit.h"
-#include "printable_text.h"
+#include "words/printable_text.h"
 
 namespace {
 

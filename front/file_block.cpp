@@ -3,10 +3,10 @@
 #include <cstdio>
 
 #include "block_report.h"
-#include "edid_file.h"
-#include "edid_rules.h"
+#include "edid/file_reader.h"
+#include "edid/rules.h"
 #include "platform.h"
-#include "printable_text.h"
+#include "words/printable_text.h"
 
 namespace {
 

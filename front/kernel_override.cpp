@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "edid_rules.h"
+#include "edid/rules.h"
 #include "file_block.h"
 #include "platform.h"
 

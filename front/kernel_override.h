@@ -4,7 +4,7 @@
 // (platform_override_edid), where the system has such a kernel.
 #pragma once
 
-#include "run_options.h"
+#include "command/run_options.h"
 
 // Returns 0, or 1 after saying why.
 int run_override(const RunOptions *options);

@@ -1,18 +1,18 @@
 #include <cstdio>
 #include <cstring>
 
-#include "block_decode.h"
-#include "block_differences.h"
+#include "edid/decode.h"
+#include "edid/differences.h"
 #include "block_report.h"
 #include "bus_write_guard.h"
 #include "console.h"
 #include "device_blocks.h"
 #include "edid_commands.h"
-#include "edid_rules.h"
+#include "edid/rules.h"
 #include "file_block.h"
 #include "modes.h"
 #include "platform.h"
-#include "printable_text.h"
+#include "words/printable_text.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "new_edid.h"
-#include "printable_text.h"
+#include "edid/new_edid.h"
+#include "words/printable_text.h"
 
 namespace {
 

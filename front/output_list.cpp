@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "edid_blocks.h"
+#include "edid/whole_edid.h"
 #include "edid_commands.h"
-#include "edid_summary.h"
+#include "edid/summary.h"
 #include "platform.h"
 #include "sci_bus.h"
 

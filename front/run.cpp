@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "block_decode.h"
+#include "edid/decode.h"
 #include "block_report.h"
-#include "command_line.h"
+#include "command/command_line.h"
 #include "device_backup.h"
 #include "device_blocks.h"
 #include "edid_edit.h"
@@ -14,7 +14,7 @@
 #include "output_list.h"
 #include "platform.h"
 #include "sci_bus.h"
-#include "usage.h"
+#include "command/usage.h"
 
 namespace {
 

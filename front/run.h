@@ -1,6 +1,6 @@
 #pragma once
 
-#include "command_line.h"
+#include "command/command_line.h"
 
 // --help, --version and --edit (a new EDID file made from another),
 // answered without touching any display. Returns the exit status, or -1

@@ -4,9 +4,9 @@
 #include <cstdio>
 
 #include "kernel_override.h"
-#include "mode_help.h"
+#include "command/mode_help.h"
 #include "new_block_edit.h"
-#include "timing_fields.h"
+#include "edid/set_mode_fields.h"
 
 namespace {
 

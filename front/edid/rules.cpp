@@ -1,4 +1,4 @@
-#include "edid_rules.h"
+#include "edid/rules.h"
 
 #include <cstdio>
 #include <cstring>

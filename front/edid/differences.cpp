@@ -1,8 +1,8 @@
-#include "block_differences.h"
+#include "edid/differences.h"
 
 #include <cstdio>
 
-#include "edid_fields.h"
+#include "edid/field_names.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "modeline.h"
+#include "edid/modeline.h"
 
 #include <cctype>
 #include <cstdint>

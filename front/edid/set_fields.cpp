@@ -1,13 +1,13 @@
-#include "edit_fields.h"
+#include "edid/set_fields.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "command_line.h"
+#include "command/command_line.h"
 #include "edid_commands.h"
-#include "edid_summary.h"
-#include "printable_text.h"
-#include "timing_fields.h"
+#include "edid/summary.h"
+#include "words/printable_text.h"
+#include "edid/set_mode_fields.h"
 
 #ifndef DDCEDID_LATEST_YEAR
 #error "DDCEDID_LATEST_YEAR: the latest year --set year takes"

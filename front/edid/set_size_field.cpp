@@ -1,9 +1,9 @@
-#include "timing_fields.h"
+#include "edid/set_mode_fields.h"
 
 #include <cstdint>
 #include <cstdio>
 
-#include "edid_summary.h"
+#include "edid/summary.h"
 
 namespace {
 

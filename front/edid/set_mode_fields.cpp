@@ -1,12 +1,12 @@
-#include "timing_fields.h"
+#include "edid/set_mode_fields.h"
 
 #include <cstdint>
 #include <cstdio>
 
-#include "cvt_timing.h"
-#include "edid_summary.h"
-#include "modeline.h"
-#include "printable_text.h"
+#include "edid/cvt_timing.h"
+#include "edid/summary.h"
+#include "edid/modeline.h"
+#include "words/printable_text.h"
 
 namespace {
 

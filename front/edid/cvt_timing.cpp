@@ -1,4 +1,4 @@
-#include "cvt_timing.h"
+#include "edid/cvt_timing.h"
 
 #include <cstdint>
 #include <cstdio>

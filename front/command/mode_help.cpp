@@ -1,4 +1,4 @@
-#include "mode_help.h"
+#include "command/mode_help.h"
 
 #include <cstdio>
 

@@ -7,7 +7,7 @@
 // the preferred timing, is left empty for the mode the edit gives.
 #pragma once
 
-#include "edid_blocks.h"
+#include "edid/whole_edid.h"
 
 void make_new_edid(EdidBlocks *blocks);
 

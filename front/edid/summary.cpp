@@ -1,9 +1,9 @@
-#include "edid_summary.h"
+#include "edid/summary.h"
 
 #include <cstdio>
 
 #include "edid_commands.h"
-#include "edid_rules.h"
+#include "edid/rules.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // the display is touched.
 #pragma once
 
-#include "run_options.h"
+#include "command/run_options.h"
 
 // What is wrong with a command line, in the order the refusals are checked:
 // the first kind found anywhere in the line is the one reported.

@@ -1,4 +1,4 @@
-#include "edid_fields.h"
+#include "edid/field_names.h"
 
 #include "edid_block.h"
 

@@ -1,9 +1,9 @@
-#include "usage.h"
+#include "command/usage.h"
 
 #include <cstdio>
 
 #include "platform.h"
-#include "mode_help.h"
+#include "command/mode_help.h"
 
 void print_usage()
 {

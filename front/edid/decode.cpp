@@ -1,9 +1,9 @@
-#include "block_decode.h"
+#include "edid/decode.h"
 
 #include <cstdio>
 
-#include "edid_rules.h"
-#include "edid_summary.h"
+#include "edid/rules.h"
+#include "edid/summary.h"
 
 namespace {
 

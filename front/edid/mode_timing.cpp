@@ -1,4 +1,4 @@
-#include "mode_timing.h"
+#include "edid/mode_timing.h"
 
 #include <cstdio>
 

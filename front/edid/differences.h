@@ -2,7 +2,7 @@
 // belongs to; and the bytes an edit changed, in the same form.
 #pragma once
 
-#include "edid_blocks.h"
+#include "edid/whole_edid.h"
 
 // "0Ch: device 10h, file 11h, serial number" for each entry of the file's
 // blocks that the device's does not hold.

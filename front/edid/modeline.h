@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "mode_timing.h"
+#include "edid/mode_timing.h"
 
 // Returns 0, or 1 with the reason in `why`. The clock must be a multiple of
 // 10 kHz, as the descriptor holds it; an interlaced mode needs an even

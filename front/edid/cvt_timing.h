@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "mode_timing.h"
+#include "edid/mode_timing.h"
 
 enum CvtBlanking {
     cvt_standard,

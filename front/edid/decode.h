@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "edid_blocks.h"
+#include "edid/whole_edid.h"
 
 // The block's entries as bytes (their low 8 bits).
 void edid_block_bytes(const EdidBlock *block, std::uint8_t (&bytes)[edid_block_length]);

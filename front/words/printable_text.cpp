@@ -1,4 +1,4 @@
-#include "printable_text.h"
+#include "words/printable_text.h"
 
 #include <cstdio>
 #include <cstring>

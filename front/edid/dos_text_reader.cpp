@@ -1,4 +1,4 @@
-#include "dos_text_reader.h"
+#include "edid/dos_text_reader.h"
 
 namespace {
 constexpr int carriage_return = 0x0D;

@@ -3,7 +3,7 @@
 // The file checks, the block report and the summary all ask here.
 #pragma once
 
-#include "edid_blocks.h"
+#include "edid/whole_edid.h"
 
 // Entries 0 to 7 are the EDID header 00 FF FF FF FF FF FF 00.
 bool edid_holds_header(const EdidBlock *block);

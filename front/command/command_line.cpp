@@ -1,4 +1,4 @@
-#include "command_line.h"
+#include "command/command_line.h"
 
 #include <cctype>
 #include <climits>
@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform.h"
-#include "printable_text.h"
+#include "words/printable_text.h"
 
 int parse_output_number(const char *text, std::int32_t *value)
 {

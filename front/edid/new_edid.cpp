@@ -1,10 +1,10 @@
-#include "new_edid.h"
+#include "edid/new_edid.h"
 
 #include <cstdint>
 #include <cstring>
 
 #include "edid_commands.h"
-#include "edid_summary.h"
+#include "edid/summary.h"
 
 const char new_edid_vendor[] = "ZZZ";
 const char new_edid_name[] = "ddcedid";

@@ -6,7 +6,7 @@
 
 #include <cstddef>
 
-#include "edit_fields.h"
+#include "edid/set_fields.h"
 
 // Reads the value of a timing, modeline or size word. Returns 0, or 1 after
 // "Error in --set WORD - why".

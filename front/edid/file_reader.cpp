@@ -1,11 +1,11 @@
-#include "edid_file.h"
+#include "edid/file_reader.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "dos_text_reader.h"
+#include "edid/dos_text_reader.h"
 
 bool edid_word_value(const char *word, std::size_t length, std::int32_t *value)
 {
