@@ -168,7 +168,7 @@ void print_base_decode(const EdidBlocks *blocks, bool device)
     print_text("serial text", s.has_serial_text, s.serial_text, s.serial_text_bad);
     print_screen_size(s);
     print_timing(s.timing);
-    // A device's damaged base block counts for nothing (device_blocks.h).
+    // A device's damaged base block counts for nothing (run/device_blocks.h).
     print_extensions(s, blocks, !device || (s.header_wrong == 0 && s.checksum_ok));
 }
 

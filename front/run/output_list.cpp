@@ -1,4 +1,4 @@
-#include "output_list.h"
+#include "run/output_list.h"
 
 #include <cstdio>
 

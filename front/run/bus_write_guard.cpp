@@ -1,4 +1,4 @@
-#include "bus_write_guard.h"
+#include "run/bus_write_guard.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "device_blocks.h"
+#include "run/device_blocks.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,14 +1,14 @@
-#include "edid_edit.h"
+#include "run/edit_mode.h"
 
 #include <cstdio>
 
 #include "edid/decode.h"
 #include "edid/differences.h"
-#include "device_backup.h"
+#include "run/device_backup.h"
 #include "edid/rules.h"
 #include "edid/set_fields.h"
-#include "file_block.h"
-#include "new_block_edit.h"
+#include "run/file_block.h"
+#include "run/edit_new_block.h"
 #include "words/printable_text.h"
 
 namespace {

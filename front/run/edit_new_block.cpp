@@ -1,4 +1,4 @@
-#include "new_block_edit.h"
+#include "run/edit_new_block.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,11 +1,11 @@
-#include "kernel_override.h"
+#include "run/kernel_override.h"
 
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 #include "edid/rules.h"
-#include "file_block.h"
+#include "run/file_block.h"
 #include "platform.h"
 
 namespace {

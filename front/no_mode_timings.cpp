@@ -3,9 +3,9 @@
 // of --edit is always a file (one named NEW, too).
 #include <cstdio>
 
-#include "kernel_override.h"
+#include "run/kernel_override.h"
 #include "command/mode_help.h"
-#include "new_block_edit.h"
+#include "run/edit_new_block.h"
 #include "edid/set_mode_fields.h"
 
 namespace {

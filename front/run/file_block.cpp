@@ -1,8 +1,8 @@
-#include "file_block.h"
+#include "run/file_block.h"
 
 #include <cstdio>
 
-#include "block_report.h"
+#include "run/dump_and_compare.h"
 #include "edid/file_reader.h"
 #include "edid/rules.h"
 #include "platform.h"

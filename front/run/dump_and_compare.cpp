@@ -1,4 +1,4 @@
-#include "block_report.h"
+#include "run/dump_and_compare.h"
 
 #include <cstdio>
 

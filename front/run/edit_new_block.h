@@ -7,7 +7,7 @@
 
 // Refuses timing and modeline given together (they both set the preferred
 // timing) with a line, returning -1. Then with IN "new" `blocks` becomes the
-// new block (new_edid.h) and 1 is returned; a new block is for one mode, so
+// new block (edid/new_edid.h) and 1 is returned; a new block is for one mode, so
 // without timing or modeline the edit is refused with a line and -1
 // returned. 0 for any other IN.
 int make_new_block(const char *in, const EditChange (&changes)[max_sets], int count, EdidBlocks *blocks);

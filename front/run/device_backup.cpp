@@ -1,13 +1,13 @@
-#include "device_backup.h"
+#include "run/device_backup.h"
 
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
-#include "block_report.h"
+#include "run/dump_and_compare.h"
 #include "console.h"
-#include "device_blocks.h"
+#include "run/device_blocks.h"
 #include "edid/file_reader.h"
 #include "platform.h"
 #include "words/printable_text.h"
