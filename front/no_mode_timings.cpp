@@ -3,10 +3,10 @@
 // of --edit is always a file (one named NEW, too).
 #include <cstdio>
 
-#include "run/kernel_override.h"
 #include "command/mode_help.h"
-#include "run/edit_new_block.h"
 #include "edid/set_mode_fields.h"
+#include "run/edit_new_block.h"
+#include "run/kernel_override.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "edid_commands.h"
 #include "edid/summary.h"
+#include "edid_commands.h"
 
 const char new_edid_vendor[] = "ZZZ";
 const char new_edid_name[] = "ddcedid";

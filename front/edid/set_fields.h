@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "edid/whole_edid.h"
 #include "edid/mode_timing.h"
+#include "edid/whole_edid.h"
 
 enum EditField {
     edit_header,      // header (no value): bytes 0 to 7 restored

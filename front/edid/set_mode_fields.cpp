@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "edid/cvt_timing.h"
-#include "edid/summary.h"
 #include "edid/modeline.h"
+#include "edid/summary.h"
 #include "words/printable_text.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "edid_commands.h"
 #include "edid/rules.h"
+#include "edid_commands.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ int bad_manufacturer_letter(const std::uint8_t *bytes, unsigned *code)
     return -1;
 }
 
-// The checksum rule of edid_rules, on the bytes.
+// The checksum rule of edid/rules.h, on the bytes.
 bool sums_to_zero(const std::uint8_t *bytes)
 {
     unsigned sum = 0;

@@ -9,8 +9,8 @@
 // not: nothing is written.
 #pragma once
 
-#include "edid_block.h"
 #include "command/run_options.h"
+#include "edid_block.h"
 
 // The fewest of the header's FFh bytes a block written over --bus must hold.
 constexpr int bus_write_header_bytes = 4;

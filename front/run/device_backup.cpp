@@ -5,11 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "run/dump_and_compare.h"
 #include "console.h"
-#include "run/device_blocks.h"
 #include "edid/file_reader.h"
 #include "platform.h"
+#include "run/device_blocks.h"
+#include "run/dump_and_compare.h"
 #include "words/printable_text.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "edid_commands.h"
 #include "edid/rules.h"
+#include "edid_commands.h"
 
 namespace {
 

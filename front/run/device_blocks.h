@@ -1,8 +1,8 @@
 // Reading the device's blocks at the start of a run.
 #pragma once
 
-#include "edid/whole_edid.h"
 #include "command/run_options.h"
+#include "edid/whole_edid.h"
 
 // Reads the base block and then the others that take part, in order: with
 // -e as many as the file's byte 126 (a file already loaded, in the compare

@@ -1,8 +1,8 @@
 // Showing blocks and comparing the file's blocks with the device's.
 #pragma once
 
-#include "edid/whole_edid.h"
 #include "command/run_options.h"
+#include "edid/whole_edid.h"
 
 // Room for the text body of the blocks and its end: "%02X " per entry and a
 // line feed after each block.

@@ -4,11 +4,11 @@
 
 #include "edid/decode.h"
 #include "edid/differences.h"
-#include "run/device_backup.h"
 #include "edid/rules.h"
 #include "edid/set_fields.h"
-#include "run/file_block.h"
+#include "run/device_backup.h"
 #include "run/edit_new_block.h"
+#include "run/file_block.h"
 #include "words/printable_text.h"
 
 namespace {

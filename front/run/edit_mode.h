@@ -5,8 +5,8 @@
 // byte that changed is listed with OUT's verdict.
 #pragma once
 
-#include "edid/whole_edid.h"
 #include "command/run_options.h"
+#include "edid/whole_edid.h"
 
 // Returns 0, or 1 after saying why; a refusal writes nothing.
 // in and out are the blocks the edit reads and makes, the run's own (a small

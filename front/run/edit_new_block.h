@@ -2,8 +2,8 @@
 // edit that gives a mode adds.
 #pragma once
 
-#include "edid/set_fields.h"
 #include "command/run_options.h"
+#include "edid/set_fields.h"
 
 // Refuses timing and modeline given together (they both set the preferred
 // timing) with a line, returning -1. Then with IN "new" `blocks` becomes the

@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
-#include "run/dump_and_compare.h"
 #include "edid/file_reader.h"
 #include "edid/rules.h"
 #include "platform.h"
+#include "run/dump_and_compare.h"
 #include "words/printable_text.h"
 
 namespace {

@@ -1,8 +1,8 @@
 // Loading the file blocks for the compare and update modes.
 #pragma once
 
-#include "edid/whole_edid.h"
 #include "command/run_options.h"
+#include "edid/whole_edid.h"
 
 // Loads the file named in options, text or binary: its base block and, with
 // -e, the extension blocks its byte 126 announces. A word that is

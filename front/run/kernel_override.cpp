@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "edid/rules.h"
-#include "run/file_block.h"
 #include "platform.h"
+#include "run/file_block.h"
 
 namespace {
 

@@ -1,17 +1,17 @@
 #include <cstdio>
 #include <cstring>
 
+#include "console.h"
 #include "edid/decode.h"
 #include "edid/differences.h"
-#include "run/dump_and_compare.h"
-#include "run/bus_write_guard.h"
-#include "console.h"
-#include "run/device_blocks.h"
-#include "edid_commands.h"
 #include "edid/rules.h"
+#include "edid_commands.h"
+#include "platform.h"
+#include "run/bus_write_guard.h"
+#include "run/device_blocks.h"
+#include "run/dump_and_compare.h"
 #include "run/file_block.h"
 #include "run/modes.h"
-#include "platform.h"
 #include "words/printable_text.h"
 
 namespace {

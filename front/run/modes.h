@@ -4,8 +4,8 @@
 // already loaded it (file->count is then not 0).
 #pragma once
 
-#include "edid/whole_edid.h"
 #include "command/run_options.h"
+#include "edid/whole_edid.h"
 
 int run_compare_mode(const RunOptions *options, const EdidBlocks *device, EdidBlocks *file);
 int run_update_mode(const RunOptions *options, EdidBlocks *device, EdidBlocks *file);

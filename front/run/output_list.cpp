@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "edid/summary.h"
 #include "edid/whole_edid.h"
 #include "edid_commands.h"
-#include "edid/summary.h"
 #include "platform.h"
 #include "sci_bus.h"
 

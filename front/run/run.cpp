@@ -2,19 +2,19 @@
 
 #include <cstdio>
 
-#include "edid/decode.h"
-#include "run/dump_and_compare.h"
 #include "command/command_line.h"
+#include "command/usage.h"
+#include "edid/decode.h"
+#include "platform.h"
 #include "run/device_backup.h"
 #include "run/device_blocks.h"
+#include "run/dump_and_compare.h"
 #include "run/edit_mode.h"
 #include "run/file_block.h"
 #include "run/kernel_override.h"
 #include "run/modes.h"
 #include "run/output_list.h"
-#include "platform.h"
 #include "sci_bus.h"
-#include "command/usage.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "command/command_line.h"
-#include "command_words.h"
 #include "command/usage.h"
+#include "command_words.h"
 
 namespace {
 
