@@ -1,6 +1,6 @@
 #include "console.h"
 #include "platform.h"
-#include "run.h"
+#include "run/run.h"
 
 namespace {
 

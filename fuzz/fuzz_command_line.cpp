@@ -20,7 +20,7 @@
 
 #include "builtin_edid.h"
 #include "console.h"
-#include "run.h"
+#include "run/run.h"
 #include "virtual_display.h"
 
 namespace {

@@ -13,7 +13,7 @@
 
 #include "console.h"
 #include "display_loader.h"
-#include "run.h"
+#include "run/run.h"
 #include "virtual_display.h"
 
 namespace {

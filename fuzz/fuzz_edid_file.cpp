@@ -10,7 +10,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "edid_file.h"
+#include "edid/file_reader.h"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <unistd.h>
 
 #include "builtin_edid.h"
-#include "edit_fields.h"
-#include "mode_timing.h"
-#include "new_edid.h"
+#include "edid/mode_timing.h"
+#include "edid/new_edid.h"
+#include "edid/set_fields.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <unistd.h>
 
 #include "console.h"
-#include "run.h"
+#include "run/run.h"
 #include "virtual_display.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <tuple>
 #include <vector>
 
-#include "command_line.h"
+#include "command/command_line.h"
 
 namespace {
 

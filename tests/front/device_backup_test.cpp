@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "block_report.h"
-#include "device_backup.h"
+#include "run/device_backup.h"
+#include "run/dump_and_compare.h"
 #include "scratch_dir.h"
 
 namespace {

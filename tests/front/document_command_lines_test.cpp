@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
+#include "command/command_line.h"
+#include "command/usage.h"
 #include "command_words.h"
-#include "usage.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "edid_file.h"
+#include "edid/file_reader.h"
 #include "scratch_dir.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "edid_file.h"
-#include "edid_summary.h"
+#include "edid/file_reader.h"
+#include "edid/summary.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "edid_summary.h"
+#include "edid/summary.h"
 
 namespace {
 

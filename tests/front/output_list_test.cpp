@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
-#include "output_list.h"
+#include "run/output_list.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "address_in_use.h"
 #include "fake_kernel.h"
-#include "run.h"
+#include "run/run.h"
 #include "scratch_dir.h"
 #include "service_on_fake_kernel.h"
 #include "test_seam.h"

@@ -13,7 +13,7 @@
 #include "fake_kernel.h"
 #include "service_on_fake_kernel.h"
 #include "linux_sci_service.h"
-#include "run.h"
+#include "run/run.h"
 #include "scratch_dir.h"
 #include "test_seam.h"
 

@@ -19,7 +19,7 @@
 #include "fake_kernel.h"
 #include "linux_sci_service.h"
 #include "output_listing.h"
-#include "run.h"
+#include "run/run.h"
 #include "scratch_dir.h"
 #include "test_seam.h"
 
