@@ -4,9 +4,11 @@
 
 #include "platform.h"
 
-std::uint16_t ddc_port = 0;
-
 namespace {
+
+// Port passed in CX to every call after the capability query: 0 until the
+// open has checked the output number, then that number.
+std::uint16_t ddc_port = 0;
 
 // The level a step drives: fixed, or the data bit of a written bit.
 enum StepLevel : std::uint16_t { low = 0, high = 1, data_bit = 2 };

@@ -6,13 +6,11 @@
 
 #include "platform.h"
 
-// Port passed in CX to every call after the capability query: 0 until the
-// open has checked the output number, then that number.
-extern std::uint16_t ddc_port;
-
 // Capability checks, take control of the lines, raise SCL and SDA, then
 // sample SDA once: a line held low is a stuck bus. 0 = open; 1 = failed
-// (message printed).
+// (message printed). Every call after the capability query passes the output
+// number in CX as its port, until the next open; an open the capability
+// checks refuse leaves it 0.
 int ddc_open_channel(std::int32_t output);
 
 // The same, but a failure's message (its line, line feed included) goes to

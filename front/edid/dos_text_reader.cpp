@@ -13,7 +13,6 @@ void dos_text_open(DosTextReader *reader, std::FILE *file)
     reader->head_at = 0;
     reader->read_ahead = EOF;
     reader->ended = false;
-    reader->pushed_back = EOF;
     int c = 0;
     while (reader->head_length < dos_text_head_capacity && (c = std::getc(file)) != EOF)
         reader->head[reader->head_length++] = static_cast<unsigned char>(c);
@@ -33,11 +32,6 @@ int dos_byte_get(DosTextReader *reader)
 
 int dos_text_get(DosTextReader *reader)
 {
-    if (reader->pushed_back != EOF) {
-        const int c = reader->pushed_back;
-        reader->pushed_back = EOF;
-        return c;
-    }
     if (reader->ended)
         return EOF;
     int c = dos_byte_get(reader);
@@ -53,9 +47,4 @@ int dos_text_get(DosTextReader *reader)
         return EOF;
     }
     return c;
-}
-
-void dos_text_unget(DosTextReader *reader, int c)
-{
-    reader->pushed_back = c;
 }

@@ -1,7 +1,7 @@
 // Character input from a file read as DOS text: a line ends in CR LF, LF or
 // a CR alone, and each line end reads as one LF; the first 1Ah byte ends the
-// data. One character of push-back. The file's first bytes can be looked at
-// before it is read, and it can be read as bytes instead.
+// data. The file's first bytes can be looked at before it is read, and it can
+// be read as bytes instead.
 #pragma once
 
 #include <cstdio>
@@ -17,12 +17,10 @@ struct DosTextReader {
     int head_at;
     int read_ahead; // the byte read after a CR that was no LF; EOF when none
     bool ended;
-    int pushed_back; // EOF when none
 };
 
 // Starts reading the file, its head first (check ferror for a failure).
 void dos_text_open(DosTextReader *reader, std::FILE *file);
 int dos_text_get(DosTextReader *reader);
-void dos_text_unget(DosTextReader *reader, int c);
 // The next byte as the file holds it (a CR, a 1Ah are bytes); EOF at its end.
 int dos_byte_get(DosTextReader *reader);

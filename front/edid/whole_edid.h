@@ -48,9 +48,3 @@ inline unsigned edid_extension_count(const EdidBlocks *blocks)
 {
     return static_cast<unsigned>(blocks->block[0].entries[edid_extension_count_index]) & 0xFFu;
 }
-
-// The blocks the base block's byte 126 announces, itself included.
-inline int edid_announced_blocks(const EdidBlocks *blocks)
-{
-    return 1 + static_cast<int>(edid_extension_count(blocks));
-}

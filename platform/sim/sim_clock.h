@@ -17,7 +17,6 @@ public:
     void reset(Kind kind, std::uint32_t call_us);
 
     Kind kind() const { return kind_; }
-    bool is_simulated() const { return kind_ == Kind::simulated; }
 
     // Microseconds since the last reset.
     std::uint64_t now_us() const override;

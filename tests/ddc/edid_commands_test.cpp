@@ -64,11 +64,7 @@ void answer_with(std::uint16_t level, int failing_call = 0)
 
 class EdidCommands : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        fake_reset();
-        ddc_port = 0;
-    }
+    void SetUp() override { fake_reset(); }
     EdidBlock block{};
 };
 

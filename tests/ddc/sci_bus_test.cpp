@@ -10,11 +10,7 @@ namespace {
 
 class SciBus : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        fake_reset();
-        ddc_port = 0;
-    }
+    void SetUp() override { fake_reset(); }
 };
 
 // Makes the k-th call (1-based) from now fail; every other call succeeds and
@@ -156,7 +152,6 @@ TEST_F(SciBus, OpenChecksTheCapabilityReportAndEachStep)
     };
     for (const OpenCase &c : cases) {
         fake_reset();
-        ddc_port = 0;
         fake.answer = [&c, n = 0](SciRequest &regs) mutable {
             ++n;
             if ((n == 1 && c.query_fails) || n == c.failing_call) {
@@ -175,10 +170,42 @@ TEST_F(SciBus, OpenChecksTheCapabilityReportAndEachStep)
         EXPECT_EQ(ddc_open_channel(c.output), c.status) << c.name;
         EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.out) << c.name;
         if (c.status == 0) {
-            EXPECT_EQ(ddc_port, static_cast<std::uint16_t>(c.output)) << c.name;
+            // The open's calls after the query and a bus element after it
+            // pass the number the open checked as their port.
+            ASSERT_EQ(ddc_stop_bit(), 0) << c.name;
+            for (const FakeEvent &e : fake.events) {
+                if (!e.is_wait && e.in.bx != 0x10) {
+                    EXPECT_EQ(e.in.cx, static_cast<std::uint16_t>(c.output)) << c.name;
+                }
+            }
         }
         if (c.failing_call != 0) {
             EXPECT_EQ(fake_call_count(), c.failing_call) << c.name << ": nothing after the failure";
+        }
+    }
+}
+
+TEST_F(SciBus, AnOpenTheChecksRefuseLeavesThePort0)
+{
+    fake.answer = [](SciRequest &regs) {
+        if (regs.bx == 0x10) {
+            regs.bx = 0x000F;
+            regs.dx = 0x0003;
+        }
+        if (regs.bx == 0x16)
+            regs.dx = 1;
+        regs.ax = 0x004F;
+    };
+    ASSERT_EQ(ddc_open_channel(2), 0);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(ddc_open_channel(5), 1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), " monitor number requested is not available\n");
+    fake_reset();
+    ddc_close_channel();
+    ASSERT_EQ(fake_call_count(), 3);
+    for (const FakeEvent &e : fake.events) {
+        if (!e.is_wait) {
+            EXPECT_EQ(e.in.cx, 0) << "output 2's port is gone";
         }
     }
 }

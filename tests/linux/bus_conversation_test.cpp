@@ -32,7 +32,6 @@ protected:
     // Opens output 1 (adapter 3) and forgets the transfers so far.
     void open()
     {
-        ddc_port = 0;
         ASSERT_EQ(ddc_open_channel(1), 0);
         ASSERT_EQ(opener.opened, (std::vector<unsigned>{3}));
         kernel.transfers.clear();
@@ -158,11 +157,9 @@ TEST_F(Conversation, AWriteProtectedEepromAcknowledgesAndKeepsItsBytes)
 
 TEST_F(Conversation, MonitorNumbersCountTheOutputs)
 {
-    ddc_port = 0;
     ASSERT_EQ(ddc_open_channel(0), 0);
     EXPECT_EQ(opener.opened, (std::vector<unsigned>{4}));
     testing::internal::CaptureStdout();
-    ddc_port = 0;
     EXPECT_EQ(ddc_open_channel(2), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               " monitor number requested is not available\n");

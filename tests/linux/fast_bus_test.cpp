@@ -51,7 +51,6 @@ protected:
 
     void open()
     {
-        ddc_port = 0;
         ASSERT_EQ(ddc_open_channel(0), 0);
         kernel.transfers.clear();
     }

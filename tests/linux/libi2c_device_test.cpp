@@ -293,7 +293,6 @@ struct RunResult {
 std::vector<int> commands()
 {
     std::vector<int> statuses;
-    ddc_port = 0;
     statuses.push_back(ddc_open_channel(0));
     EdidBlock block{};
     statuses.push_back(edid_read_command(&block));

@@ -114,7 +114,6 @@ protected:
     void open()
     {
         service.use_fast_bus(fast() ? &clock : nullptr);
-        ddc_port = 0;
         ASSERT_EQ(ddc_open_channel(0), 0);
         kernel.transfers.clear();
     }
@@ -317,7 +316,6 @@ TEST(SegmentAdapters, AnSmbusOnlyAdapterRefuses60hWithOneLine)
             FakePollClock clock;
             on.service.use_fast_bus(fast ? &clock : nullptr);
             seam_service = &on.service;
-            ddc_port = 0;
             ASSERT_EQ(ddc_open_channel(0), 0);
             on.kernel.transfers.clear();
             EdidBlock block{};

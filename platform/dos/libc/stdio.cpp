@@ -20,7 +20,6 @@ struct DosFile {
     std::uint16_t handle;
     std::uint16_t next;   // reading: next byte of the buffer
     std::uint16_t filled; // bytes in the buffer
-    int pushed_back;      // EOF when none
     unsigned char *buffer;
     std::uint16_t room;   // the buffer's bytes
 };
@@ -67,7 +66,6 @@ void init_stream(DosFile *file, std::uint16_t handle, bool writing, Buffering bu
     file->text = true;
     file->buffering = buffering;
     file->handle = handle;
-    file->pushed_back = EOF;
 }
 
 void mark_error(DosFile *file, std::uint16_t code)
@@ -150,11 +148,6 @@ int get_char(DosFile *file)
 {
     if (file == nullptr || !file->in_use || file->writing)
         return EOF;
-    if (file->pushed_back != EOF) {
-        const int c = file->pushed_back;
-        file->pushed_back = EOF;
-        return c;
-    }
     int c = get_byte(file);
     if (!file->text)
         return c;
@@ -285,87 +278,9 @@ int fflush(FILE *file)
 
 int getc(FILE *file) { return get_char(file); }
 
-int fgetc(FILE *file) { return get_char(file); }
-
-int ungetc(int c, FILE *file)
-{
-    if (c == EOF || file == nullptr || file->pushed_back != EOF)
-        return EOF;
-    file->pushed_back = static_cast<unsigned char>(c);
-    file->at_end = false;
-    return file->pushed_back;
-}
-
-size_t fread(void *data, size_t size, size_t count, FILE *file)
-{
-    unsigned char *bytes = static_cast<unsigned char *>(data);
-    for (size_t item = 0; item < count; ++item) {
-        for (size_t i = 0; i < size; ++i) {
-            const int c = get_char(file);
-            if (c == EOF)
-                return item;
-            bytes[item * size + i] = static_cast<unsigned char>(c);
-        }
-    }
-    return count;
-}
-
-int putc(int c, FILE *file)
-{
-    const int result = put_char(file, c);
-    return result == EOF || (file->buffering == Buffering::none && end_print(file) != 0) ? EOF
-                                                                                         : result;
-}
-
-int fputc(int c, FILE *file) { return putc(c, file); }
-
-int putchar(int c) { return putc(c, stdout); }
-
-int fputs(const char *text, FILE *file)
-{
-    while (*text != '\0')
-        put_char(file, *text++);
-    return end_print(file);
-}
-
-int puts(const char *text)
-{
-    while (*text != '\0')
-        put_char(stdout, *text++);
-    put_char(stdout, '\n');
-    return end_print(stdout);
-}
-
-size_t fwrite(const void *data, size_t size, size_t count, FILE *file)
-{
-    const unsigned char *bytes = static_cast<const unsigned char *>(data);
-    size_t item = 0;
-    for (; item < count && !file->error; ++item) {
-        for (size_t i = 0; i < size; ++i)
-            put_char(file, bytes[item * size + i]);
-    }
-    if (end_print(file) != 0)
-        return item > 0 ? item - 1 : 0;
-    return item;
-}
-
 int ferror(FILE *file) { return file->error ? 1 : 0; }
 
-int feof(FILE *file) { return file->at_end && file->pushed_back == EOF ? 1 : 0; }
-
-void clearerr(FILE *file)
-{
-    file->error = false;
-    file->error_code = 0;
-    file->at_end = false;
-}
-
 int remove(const char *name) { return dos_delete(name).failed ? -1 : 0; }
-
-int rename(const char *old_name, const char *new_name)
-{
-    return dos_rename(old_name, new_name).failed ? -1 : 0;
-}
 
 int vfprintf(FILE *file, const char *format, va_list args)
 {
@@ -375,8 +290,6 @@ int vfprintf(FILE *file, const char *format, va_list args)
     const int count = format_to(&sink.sink, format, args);
     return end_print(file) != 0 ? -1 : count;
 }
-
-int vprintf(const char *format, va_list args) { return vfprintf(stdout, format, args); }
 
 int printf(const char *format, ...)
 {

@@ -71,10 +71,6 @@ void set_end(char **end, const char *at)
         *end = const_cast<char *>(at);
 }
 
-constexpr int most_exit_functions = 8;
-void (*exit_functions[most_exit_functions])();
-int exit_function_count = 0;
-
 } // namespace
 
 extern "C" long strtol(const char *text, char **end, int base)
@@ -92,35 +88,8 @@ extern "C" long strtol(const char *text, char **end, int base)
     return n.magnitude == most ? LONG_MIN : -static_cast<long>(n.magnitude);
 }
 
-extern "C" unsigned long strtoul(const char *text, char **end, int base)
-{
-    const ParsedNumber n = parse_number(text, base);
-    set_end(end, n.end);
-    if (n.overflow) {
-        errno = ERANGE;
-        return ULONG_MAX;
-    }
-    return n.negative ? 0ul - n.magnitude : n.magnitude;
-}
-
-extern "C" int atoi(const char *text) { return static_cast<int>(strtol(text, nullptr, 10)); }
-
-extern "C" int abs(int n) { return n < 0 ? -n : n; }
-
-extern "C" long labs(long n) { return n < 0 ? -n : n; }
-
-extern "C" int atexit(void (*function)())
-{
-    if (exit_function_count == most_exit_functions)
-        return 1;
-    exit_functions[exit_function_count++] = function;
-    return 0;
-}
-
 extern "C" void exit(int status)
 {
-    while (exit_function_count > 0)
-        exit_functions[--exit_function_count]();
     runtime_flush_all();
     dos_terminate(static_cast<std::uint8_t>(status));
 }

@@ -77,35 +77,7 @@ extern "C" char *strchr(const char *s, int c)
     }
 }
 
-extern "C" char *strrchr(const char *s, int c)
-{
-    const char wanted = static_cast<char>(c);
-    const char *found = nullptr;
-    for (;; ++s) {
-        if (*s == wanted)
-            found = s;
-        if (*s == '\0')
-            return const_cast<char *>(found);
-    }
-}
-
 extern "C" char *strcpy(char *destination, const char *source)
 {
     return static_cast<char *>(memcpy(destination, source, strlen(source) + 1));
-}
-
-extern "C" char *strncpy(char *destination, const char *source, size_t n)
-{
-    size_t i = 0;
-    for (; i < n && source[i] != '\0'; ++i)
-        destination[i] = source[i];
-    for (; i < n; ++i)
-        destination[i] = '\0';
-    return destination;
-}
-
-extern "C" char *strcat(char *destination, const char *source)
-{
-    strcpy(destination + strlen(destination), source);
-    return destination;
 }
