@@ -1,5 +1,5 @@
-// The options the program takes, one entry each, in the order the help
-// lists them: the names, the value the option takes and where it goes, the
+// The options the program takes, one entry a name, in the order the help
+// lists them: the name, the value the option takes and where it goes, the
 // rules it is judged by beside the other options, and its help line. The
 // parser, its refusals (command_line.cpp) and the help (usage.cpp,
 // mode_help.cpp) are made from this table; adding an option is an entry
