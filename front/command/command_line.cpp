@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "command/option_table.h"
 #include "platform.h"
 #include "words/printable_text.h"
 
@@ -16,21 +17,20 @@ int parse_output_number(const char *text, std::int32_t *value)
         ++p;
     if (*p == '\0')
         return 1;
-    // Accumulated as a magnitude that stops growing past the 32-bit range.
-    long long magnitude = 0;
+    // The magnitude, held at 2^31 once it reaches it: past both ends of the
+    // 32-bit range but for INT32_MIN itself.
+    constexpr std::uint32_t held = std::uint32_t{INT32_MAX} + 1;
+    std::uint32_t magnitude = 0;
     for (; *p != '\0'; ++p) {
         if (!std::isdigit(static_cast<unsigned char>(*p)))
             return 1;
-        if (magnitude <= INT32_MAX)
-            magnitude = magnitude * 10 + (*p - '0');
+        const std::uint32_t digit = static_cast<std::uint32_t>(*p - '0');
+        magnitude = magnitude > (held - digit) / 10 ? held : magnitude * 10 + digit;
     }
-    const long long signed_value = negative ? -magnitude : magnitude;
-    if (signed_value > INT32_MAX)
-        *value = INT32_MAX;
-    else if (signed_value < INT32_MIN)
-        *value = INT32_MIN;
+    if (magnitude == held)
+        *value = negative ? INT32_MIN : INT32_MAX;
     else
-        *value = static_cast<std::int32_t>(signed_value);
+        *value = negative ? -static_cast<std::int32_t>(magnitude) : static_cast<std::int32_t>(magnitude);
     return 0;
 }
 
@@ -41,68 +41,8 @@ bool is(const char *argument, const char *option)
     return std::strcmp(argument, option) == 0;
 }
 
-struct Flag {
-    const char *name;
-    bool RunOptions::*field;
-};
-
-const Flag flags[] = {
-    {"-q", &RunOptions::quiet},          {"-p", &RunOptions::patch},
-    {"-e", &RunOptions::extension},      {"-l", &RunOptions::list},
-    {"-d", &RunOptions::decode},
-    {"--force", &RunOptions::force},     {"--fast", &RunOptions::fast},
-    {"--help", &RunOptions::help},       {"-?", &RunOptions::help},
-    {"--version", &RunOptions::version},
-};
-
-// The options that take the next word as their value; --edit takes the next
-// two.
-const char *const value_options[] = {"-m", "-f", "-c", "-s", "--set", "--edit", "--bus", "--override"};
 // The highest adapter number an i2c-dev node can have (its minor number).
 constexpr std::int32_t highest_bus = 0xFFFFF;
-constexpr int value_option_count = sizeof value_options / sizeof value_options[0];
-constexpr int set_option = 4;
-constexpr int edit_option = 5;
-constexpr int bus_option = 6;
-constexpr int override_option = 7;
-
-// The flag's field, or nullptr when the word is no flag.
-bool RunOptions::*flag_field(const char *word)
-{
-    for (const Flag &flag : flags) {
-        if (is(word, flag.name))
-            return flag.field;
-    }
-    return nullptr;
-}
-
-// The index of the value option, or -1.
-int value_option_index(const char *word)
-{
-    for (int k = 0; k < value_option_count; ++k) {
-        if (is(word, value_options[k]))
-            return k;
-    }
-    return -1;
-}
-
-bool is_known_option(const char *word)
-{
-    return flag_field(word) != nullptr || value_option_index(word) >= 0;
-}
-
-// The options that choose or pace a display, or how a file is written to
-// it: an edit touches no display and takes any file as it is.
-const char *const display_options[] = {"-m", "-e", "--force", "--fast", "--bus"};
-
-bool is_display_option(const char *word)
-{
-    for (const char *option : display_options) {
-        if (is(word, option))
-            return true;
-    }
-    return false;
-}
 
 // The first problem of each kind, in the order of the line.
 struct Problems {
@@ -111,9 +51,9 @@ struct Problems {
     const char *bad_number = nullptr;
     const char *bad_bus = nullptr;
     const char *twice = nullptr;
-    const char *display_option = nullptr; // the first of display_options
+    const char *display_option = nullptr; // the first with option_display
     bool too_many_sets = false;
-    bool seen[value_option_count] = {};
+    std::uint32_t given = 0; // bit k: command_options[k]
 };
 
 void note(const char **first, const char *word)
@@ -124,11 +64,11 @@ void note(const char **first, const char *word)
 
 // A file name that is empty or looks like an option is a forgotten one. The
 // -m value may begin with a sign.
-bool value_missing(int option, const char *value)
+bool value_missing(const CommandOption &option, const char *value)
 {
     if (value == nullptr)
         return true;
-    return option != 0 && (value[0] == '\0' || value[0] == '-');
+    return option.value != value_output && (value[0] == '\0' || value[0] == '-');
 }
 
 // --set may be given once for each field it changes: the one value option
@@ -142,32 +82,41 @@ void add_set(const char *value, RunOptions *options, Problems *problems)
     options->sets[options->set_count++] = value;
 }
 
-void set_value(int option, const char *const *values, RunOptions *options, Problems *problems)
+void take_option(const CommandOption &option, const char *word, const char *const *values, RunOptions *options,
+                 Problems *problems)
 {
-    const char *value = values[0];
-    if (problems->seen[option] && option != set_option)
-        note(&problems->twice, value_options[option]);
-    problems->seen[option] = true;
-    switch (option) {
-    case 0:
-        if (parse_output_number(value, &options->output) != 0)
-            note(&problems->bad_number, value);
+    // -? and --help are one option: the one flag.
+    const std::uint32_t bit = std::uint32_t{1} << (&option - command_options);
+    const bool again = (problems->given & bit) != 0 || (option.flag != nullptr && options->*option.flag);
+    if (again && (option.rules & option_repeats) == 0)
+        note(&problems->twice, word);
+    problems->given |= bit;
+    if (option.flag != nullptr)
+        options->*option.flag = true;
+    if (option.text != nullptr)
+        options->*option.text = values[0];
+    switch (option.value) {
+    case value_output:
+        if (parse_output_number(values[0], &options->output) != 0)
+            note(&problems->bad_number, values[0]);
         break;
-    case 1: options->update = true; options->file_name = value; break;
-    case 2: options->compare = true; options->file_name = value; break;
-    case 3: options->save_name = value; break;
-    case set_option: add_set(value, options, problems); break;
-    case bus_option:
-        if (parse_output_number(value, &options->bus) != 0 || options->bus < 0 || options->bus > highest_bus)
-            note(&problems->bad_bus, value);
+    case value_bus:
+        if (parse_output_number(values[0], &options->bus) != 0 || options->bus < 0 || options->bus > highest_bus)
+            note(&problems->bad_bus, values[0]);
         break;
-    case override_option: options->override_file = value; break;
-    default: options->edit_in = value; options->edit_out = values[1]; break;
+    case value_set: add_set(values[0], options, problems); break;
+    case value_edit: options->edit_out = values[1]; break;
+    case value_none:
+    case value_text: break;
     }
 }
 
-CommandLineStatus first_problem(const Problems &problems, const RunOptions *options,
-                                const char **problem)
+bool more_than_one(std::uint32_t options)
+{
+    return (options & (options - 1)) != 0;
+}
+
+CommandLineStatus first_problem(const Problems &problems, const char **problem)
 {
     const struct {
         const char *word;
@@ -187,30 +136,46 @@ CommandLineStatus first_problem(const Problems &problems, const RunOptions *opti
     }
     if (problems.too_many_sets)
         return command_line_too_many_sets;
-    if (int(options->update) + int(options->compare) + int(options->patch) > 1)
+    const std::uint32_t given = problems.given;
+    if (more_than_one(given & options_with(option_mode)))
         return command_line_modes_conflict;
-    const bool edit = options->edit_in != nullptr;
-    if (edit && (options->update || options->compare || options->patch ||
-                 options->save_name != nullptr || options->list))
+    const bool edit = (given & options_with(option_makes_file)) != 0;
+    if (edit && (given & options_with(option_not_with_edit)) != 0)
         return command_line_edit_conflict;
     if (edit && problems.display_option != nullptr) {
         *problem = problems.display_option;
         return command_line_edit_needless;
     }
-    if (!edit && options->set_count > 0)
+    if (!edit && (given & options_with(option_needs_edit)) != 0)
         return command_line_set_without_edit;
-    if (problems.seen[0] && problems.seen[bus_option])
+    if (more_than_one(given & options_with(option_chooses_output)))
         return command_line_bus_and_output;
-    // --override goes with -m and -q alone: no other value option (-f, -c,
-    // -s, --set, --edit, --bus) and no flag that asks for a run.
-    bool others = options->patch | options->list | options->extension | options->decode | options->fast |
-                  options->force;
-    for (int k = 1; k < override_option; ++k)
-        others = others || problems.seen[k];
-    if (options->override_file != nullptr && others)
+    if ((given & options_with(option_override)) != 0 && (given & options_with(option_not_with_override)) != 0)
         return command_line_override_conflict;
     return command_line_ok;
 }
+
+// Each refusal's line, by status: %s%s%s is the word it names, shown by
+// printable_text inside the quotes of word_quote (an option's name shows as
+// it is). The options a line names are those of its rule in the option table.
+const char *const refusal_lines[] = {
+    "",
+    "option %s%s%s needs a value\n",
+    "unknown option %s%s%s\n",
+    "option -m needs a decimal number: %s%s%s\n",
+    "option %s%s%s given twice\n",
+    "options -f, -c and -p are mutually exclusive: give only one\n",
+    "option --set given more than 16 times\n",
+    "option --edit makes a file and touches no display: give it without -f, -c, -p, -s and -l\n",
+    "option --set changes the file that --edit makes: give --edit IN OUT too\n",
+    "option --bus needs the decimal number of an I2C bus: %s%s%s\n",
+    "options -m and --bus are mutually exclusive: --bus names the bus in place of -m\n",
+    "option %s%s%s means nothing beside --edit\n",
+    "option --override goes with -m N and -q only\n",
+};
+static_assert(sizeof refusal_lines / sizeof refusal_lines[0] == command_line_override_conflict + 1,
+              "a line for each status");
+static_assert(max_sets == 16, "the line of command_line_too_many_sets names the most --set words");
 
 // The help asked for as other programs take it: -h, -help, in either case.
 bool asks_for_help(const char *lower)
@@ -227,7 +192,7 @@ void print_hint(const char *word)
     if (length < sizeof lower) {
         for (std::size_t i = 0; i <= length; ++i)
             lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(word[i])));
-        if (!is(lower, word) && is_known_option(lower)) {
+        if (!is(lower, word) && find_command_option(lower) != nullptr) {
             std::printf("options are lower case: %s\n", lower);
             return;
         }
@@ -237,7 +202,8 @@ void print_hint(const char *word)
         }
     }
     const char option[3] = {word[0], word[0] != '\0' ? word[1] : '\0', '\0'};
-    if (length > 2 && value_option_index(option) >= 0) {
+    const CommandOption *glued = length > 2 ? find_command_option(option) : nullptr;
+    if (glued != nullptr && glued->value != value_none) {
         char value[printable_text_capacity];
         const char *quote = word_quote(word + 2);
         std::printf("write the value as a word of its own: %s %s%s%s\n", option, quote,
@@ -247,47 +213,34 @@ void print_hint(const char *word)
 
 } // namespace
 
-const char *word_quote(const char *word)
-{
-    const std::size_t length = std::strlen(word);
-    return length == 0 || word[0] == ' ' || word[length - 1] == ' ' ? "'" : "";
-}
-
 CommandLineStatus parse_command_line(int argc, char **argv, RunOptions *options,
                                      const char **problem)
 {
     Problems problems;
     for (int i = 1; i < argc; ++i) {
         const char *word = argv[i];
-        if (is_display_option(word))
-            note(&problems.display_option, word);
-        if (bool RunOptions::*field = flag_field(word)) {
-            // -? and --help are one option.
-            if (options->*field)
-                note(&problems.twice, word);
-            options->*field = true;
-            continue;
-        }
-        const int option = value_option_index(word);
-        if (option < 0) {
+        const CommandOption *option = find_command_option(word);
+        if (option == nullptr) {
             note(&problems.unknown, word);
             continue;
         }
-        const int needed = option == edit_option ? 2 : 1;
+        if ((option->rules & option_display) != 0)
+            note(&problems.display_option, word);
+        const int needed = option_value_count(*option);
         const char *values[2] = {nullptr, nullptr};
         bool missing = false;
         for (int k = 0; k < needed; ++k) {
             values[k] = i + 1 + k < argc ? argv[i + 1 + k] : nullptr;
-            missing = missing || value_missing(option, values[k]);
+            missing = missing || value_missing(*option, values[k]);
         }
         if (missing) {
             note(&problems.missing, word);
             continue;
         }
         i += needed;
-        set_value(option, values, options, &problems);
+        take_option(*option, word, values, options, &problems);
     }
-    return first_problem(problems, options, problem);
+    return first_problem(problems, problem);
 }
 
 namespace {
@@ -316,56 +269,17 @@ ParsedCommandLine read_command_line(int argc, char **argv)
 
 void print_command_line_problem(CommandLineStatus status, const char *problem)
 {
+    if (status == command_line_ok)
+        return;
+    if (status == command_line_missing_value && is(problem, "--edit")) {
+        std::printf("option --edit needs two values: the EDID file to read and the new file to make\n");
+        return;
+    }
+    const char *line = status == command_line_unknown_word && problem[0] != '-' ? "unexpected word %s%s%s\n"
+                                                                               : refusal_lines[status];
     char shown[printable_text_capacity];
     const char *quote = problem != nullptr ? word_quote(problem) : "";
-    switch (status) {
-    case command_line_ok:
-        break;
-    case command_line_missing_value:
-        if (is(problem, "--edit"))
-            std::printf("option --edit needs two values: the EDID file to read and the new file to make\n");
-        else
-            std::printf("option %s needs a value\n", problem);
-        break;
-    case command_line_unknown_word:
-        if (problem[0] == '-') {
-            std::printf("unknown option %s%s%s\n", quote, printable_text(problem, shown), quote);
-            print_hint(problem);
-        } else {
-            std::printf("unexpected word %s%s%s\n", quote, printable_text(problem, shown), quote);
-        }
-        break;
-    case command_line_bad_number:
-        std::printf("option -m needs a decimal number: %s%s%s\n", quote, printable_text(problem, shown), quote);
-        break;
-    case command_line_given_twice:
-        std::printf("option %s given twice\n", problem);
-        break;
-    case command_line_modes_conflict:
-        std::printf("options -f, -c and -p are mutually exclusive: give only one\n");
-        break;
-    case command_line_too_many_sets:
-        std::printf("option --set given more than %d times\n", max_sets);
-        break;
-    case command_line_edit_conflict:
-        std::printf("option --edit makes a file and touches no display: give it without -f, -c, "
-                    "-p, -s and -l\n");
-        break;
-    case command_line_set_without_edit:
-        std::printf("option --set changes the file that --edit makes: give --edit IN OUT too\n");
-        break;
-    case command_line_bad_bus:
-        std::printf("option --bus needs the decimal number of an I2C bus: %s%s%s\n", quote,
-                    printable_text(problem, shown), quote);
-        break;
-    case command_line_edit_needless:
-        std::printf("option %s means nothing beside --edit\n", problem);
-        break;
-    case command_line_bus_and_output:
-        std::printf("options -m and --bus are mutually exclusive: --bus names the bus in place of -m\n");
-        break;
-    case command_line_override_conflict:
-        std::printf("option --override goes with -m N and -q only\n");
-        break;
-    }
+    std::printf(line, quote, problem != nullptr ? printable_text(problem, shown) : "", quote);
+    if (status == command_line_unknown_word && problem[0] == '-')
+        print_hint(problem);
 }

@@ -35,10 +35,11 @@ struct ParsedCommandLine {
 // Parses the whole command line once.
 ParsedCommandLine read_command_line(int argc, char **argv);
 
-// Fills options from the arguments after argv[0]. On a problem *problem is
+// Fills options from the arguments after argv[0], as the option table
+// (option_table.h) gives each option's value and rules. On a problem *problem is
 // the word the message names (the first of its kind in the line); the
 // options are still filled as far as the words allow (-q, --help, ...).
-// A value of -f, -c, -s, --set or either of --edit's two that is missing,
+// A value of any option but -m (either of --edit's two) that is missing,
 // empty or begins with '-' is a missing value: a forgotten name never takes
 // the next option's word. Every option but --set may be given once (-? and
 // --help are one option); beside --edit the options that concern a display
@@ -52,11 +53,6 @@ CommandLineStatus parse_command_line(int argc, char **argv, RunOptions *options,
 // glued to its value one hint line. Words are shown by printable_text,
 // inside the quotes of word_quote.
 void print_command_line_problem(CommandLineStatus status, const char *problem);
-
-// The quote that goes on either side of a word shown in a message: "'" when
-// the word is empty or begins or ends with a blank, which would otherwise not
-// show ('', ' x'), else "". The word itself is shown by printable_text.
-const char *word_quote(const char *word);
 
 // The decimal value of -m: an optional sign and one or more digits, nothing
 // else, clamped to 32 bits. Returns 0, or 1 when the text is not such a number

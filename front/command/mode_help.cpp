@@ -2,17 +2,16 @@
 
 #include <cstdio>
 
+#include "edid/set_fields.h"
+#include "command/option_table.h"
+
 void print_mode_help()
 {
-    static const char *const lines[] = {
-        "  --edit new OUT  make OUT, a new EDID 1.4 block for one mode: give --set timing or modeline",
-        "  --set timing=WxH@HZ  with --edit, the preferred timing by VESA CVT (WxH@HZrb, WxH@HZrb2: reduced blanking)",
-        "  --set \"modeline=CLOCK HDISP HSS HSE HTOTAL VDISP VSS VSE VTOTAL +hsync|-hsync +vsync|-vsync [interlace]\"",
-        "              with --edit, an X11 modeline as the preferred timing",
-        "  --set size=WxH  with --edit, the screen size in cm (and the preferred timing's in mm)",
-        ("  --override FILE  on Linux, give FILE to the kernel as the EDID of output -m through debugfs, "
-         "touching no EEPROM; --override reset takes it back"),
-    };
-    for (const char *line : lines)
-        std::printf("%s\n", line);
+    for (int k = 0; k < command_option_count; ++k) {
+        const CommandOption &option = command_options[k];
+        if (option.more_help != nullptr)
+            std::printf("%s\n", option.more_help);
+        if (option.value == value_set)
+            print_edit_field_help();
+    }
 }

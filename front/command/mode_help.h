@@ -3,4 +3,8 @@
 // program) prints none.
 #pragma once
 
+#include "words/mode_text.h"
+
+// The lines the options (option_table.h) and the --set fields
+// (edid/set_fields.h) have for that build, in the order of the options.
 void print_mode_help();

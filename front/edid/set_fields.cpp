@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
-#include "command/command_line.h"
 #include "edid_commands.h"
 #include "edid/summary.h"
 #include "words/printable_text.h"
 #include "edid/set_mode_fields.h"
+#include "words/mode_text.h"
 
 #ifndef DDCEDID_LATEST_YEAR
 #error "DDCEDID_LATEST_YEAR: the latest year --set year takes"
@@ -24,32 +24,65 @@ constexpr std::uint32_t first_year = 1990;
 constexpr std::uint32_t latest_year = DDCEDID_LATEST_YEAR;
 static_assert(latest_year > first_year && latest_year <= 2245, "a year byte 17 holds");
 
+// The fields, in the order the help and the refusal of an unknown one list
+// them. A field with no `takes` is read by read_mode_field (edid/set_mode_fields.h),
+// has a help line of its own where the mode computations are built, and
+// comes after the others.
 struct FieldRule {
     const char *name;
     EditField field;
     const char *takes; // what the value must be, for the refusal
+    const char *help;  // its own help line (MODE_HELP); nullptr: none
 };
 
-const FieldRule rules[] = {
-    {"header", edit_header, "no value"},
-    {"serial", edit_serial, "a decimal number from 0 to 4294967295"},
-    {"serial-text", edit_serial_text, "1 to 13 printable ASCII characters, the last not a blank"},
-    {"name", edit_name, "1 to 13 printable ASCII characters, the last not a blank"},
-    {"vendor", edit_vendor, "three letters A to Z"},
-    {"product", edit_product, "a decimal number from 0 to 65535"},
-    {"week", edit_week, "0 (not given), 1 to 53, 54 (EDID 1.4), or 255 (the year is a model year, EDID 1.4)"},
-    {"year", edit_year, "1990 to " DDCEDID_NUMBER_TEXT(DDCEDID_LATEST_YEAR)},
-    {"extensions", edit_extensions, "0 only (the extension blocks are dropped)"},
-    {"timing", edit_timing, nullptr},
-    {"modeline", edit_modeline, nullptr},
-    {"size", edit_size, nullptr},
+constexpr FieldRule rules[] = {
+    {"header", edit_header, "no value", nullptr},
+    {"serial", edit_serial, "a decimal number from 0 to 4294967295", nullptr},
+    {"serial-text", edit_serial_text, "1 to 13 printable ASCII characters, the last not a blank", nullptr},
+    {"name", edit_name, "1 to 13 printable ASCII characters, the last not a blank", nullptr},
+    {"vendor", edit_vendor, "three letters A to Z", nullptr},
+    {"product", edit_product, "a decimal number from 0 to 65535", nullptr},
+    {"week", edit_week, "0 (not given), 1 to 53, 54 (EDID 1.4), or 255 (the year is a model year, EDID 1.4)",
+     nullptr},
+    {"year", edit_year, "1990 to " DDCEDID_NUMBER_TEXT(DDCEDID_LATEST_YEAR), nullptr},
+    {"extensions", edit_extensions, "0 only (the extension blocks are dropped)", nullptr},
+    {"timing", edit_timing, nullptr,
+     MODE_HELP("  --set timing=WxH@HZ  with --edit, the preferred timing by VESA CVT (WxH@HZrb, WxH@HZrb2: "
+               "reduced blanking)")},
+    {"modeline", edit_modeline, nullptr,
+     MODE_HELP("  --set \"modeline=CLOCK HDISP HSS HSE HTOTAL VDISP VSS VSE VTOTAL +hsync|-hsync +vsync|-vsync "
+               "[interlace]\"\n              with --edit, an X11 modeline as the preferred timing")},
+    {"size", edit_size, nullptr,
+     MODE_HELP("  --set size=WxH  with --edit, the screen size in cm (and the preferred timing's in mm)")},
 };
 
-int refuse(const char *word, const char *why)
+constexpr int field_count = sizeof rules / sizeof rules[0];
+
+// The fields read without the mode computations: those before the first
+// with no `takes`.
+constexpr int plain_field_count()
+{
+    int count = 0;
+    while (count < field_count && rules[count].takes != nullptr)
+        ++count;
+    for (int k = count; k < field_count; ++k) {
+        if (rules[k].takes != nullptr)
+            return -1;
+    }
+    return count;
+}
+static_assert(plain_field_count() > 0, "the fields with a value rule come first");
+
+// "Error in --set WORD - why", with the names of the fields after it when
+// the word names none.
+int refuse(const char *word, const char *why, bool unknown_field = false)
 {
     char shown[printable_text_capacity];
     const char *quote = word_quote(word);
-    std::printf("Error in --set %s%s%s - %s\n", quote, printable_text(word, shown), quote, why);
+    std::printf("Error in --set %s%s%s - %s", quote, printable_text(word, shown), quote, why);
+    if (unknown_field)
+        print_edit_field_names(true, " and ");
+    std::printf("\n");
     return 1;
 }
 
@@ -200,8 +233,22 @@ int parse_edit_change(const char *word, EditChange *change)
             return refuse(word, why);
         }
     }
-    return refuse(word, "unknown field: the fields are header, serial, serial-text, name, vendor, "
-                        "product, week, year, extensions, timing, modeline and size");
+    return refuse(word, "unknown field: the fields are ", true);
+}
+
+void print_edit_field_names(bool every, const char *last)
+{
+    const int count = every ? field_count : plain_field_count();
+    for (int k = 0; k < count; ++k)
+        std::printf("%s%s", k == 0 ? "" : k + 1 == count ? last : ", ", rules[k].name);
+}
+
+void print_edit_field_help()
+{
+    for (const FieldRule &rule : rules) {
+        if (rule.help != nullptr)
+            std::printf("%s\n", rule.help);
+    }
 }
 
 int apply_edit_change(const EditChange *change, EdidBlocks *blocks)

@@ -45,6 +45,15 @@ inline bool edit_sets_timing(EditField field)
 // an unknown field or a value the field cannot hold.
 int parse_edit_change(const char *word, EditChange *change);
 
+// Prints the names of the fields, "header, serial, ... or extensions", the
+// last two joined by `last`: every field, or with `every` false those read
+// without the mode computations (all but timing, modeline and size).
+void print_edit_field_names(bool every, const char *last);
+
+// Prints the help lines the fields have of their own, in their order: those
+// of timing, modeline and size, where the mode computations are built.
+void print_edit_field_help();
+
 // Makes the change in the blocks (the checksums are left to the caller).
 // Returns 0, or 1 after a line when the block cannot take it: a week of 54
 // or 255 (model year) outside EDID 1.4, a descriptor text with no descriptor

@@ -54,3 +54,9 @@ const char *printable_text(const char *text, char (&out)[printable_text_capacity
     out[length] = '\0';
     return out;
 }
+
+const char *word_quote(const char *word)
+{
+    const std::size_t length = std::strlen(word);
+    return length == 0 || word[0] == ' ' || word[length - 1] == ' ' ? "'" : "";
+}

@@ -19,3 +19,8 @@ constexpr std::size_t printable_text_capacity = DDCEDID_SHOWN_WORD_BYTES * 6 + 4
 // \t, every other C0 control and DEL as \xHH and the UTF-8 forms of the C1
 // controls as \u00HH; a longer text is cut, ending in "...". Returns out.
 const char *printable_text(const char *text, char (&out)[printable_text_capacity]);
+
+// The quote that goes on either side of a word shown in a message: "'" when
+// the word is empty or begins or ends with a blank, which would otherwise not
+// show ('', ' x'), else "". The word itself is shown by printable_text.
+const char *word_quote(const char *word);

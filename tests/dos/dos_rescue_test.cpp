@@ -38,6 +38,8 @@ const std::vector<DosCase> rescue = {
     {"DIFFS", good, "-d -c OTHER.TXT", {"-d", "-c", "OTHER.TXT"}},
     {"PATCHD", headerless(good), "-q -d -p", {"-q", "-d", "-p"}},
     {"FIXUPD", flipped(), "-q -d -f FIXED.TXT", {"-q", "-d", "-f", "FIXED.TXT"}},
+    // The refusal lists every field, those the DOS program refuses too.
+    {"EDITUNK", {}, "--edit GOOD.TXT NEW.TXT --set colour=1", {"--edit", "GOOD.TXT", "NEW.TXT", "--set", "colour=1"}},
 };
 
 class DosRescue : public DosSuite {
@@ -80,7 +82,7 @@ TEST_F(DosRescue, EditMakesTheFileAsOnTheVirtualDisplay)
 
 TEST_F(DosRescue, ARefusedEditWritesNothing)
 {
-    for (const DosCase &c : {rescue[2], rescue[3]}) {
+    for (const DosCase &c : {rescue[2], rescue[3], rescue[8]}) {
         expect_same_as_sim(c);
         EXPECT_EQ(session->outcome(c).status, 1) << c.name;
     }

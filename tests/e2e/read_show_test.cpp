@@ -72,6 +72,46 @@ TEST_F(ReadShow, HelpAndVersionTouchNoDisplay)
     EXPECT_EQ(r.status, 0);
 }
 
+// The whole help, as the option table and its --set fields make it: every
+// line and its place.
+TEST_F(ReadShow, HelpIsEveryOptionsLineInTheTablesOrder)
+{
+    const ProgramResult r = run({"--help"});
+    EXPECT_EQ(r.out,
+              "usage: ddcedid-sim [-q] [-d] [-m N] [-s FILE] [-e] [--fast] [-f FILE | -c FILE | -p]\n"
+              "       ddcedid-sim [-d] --edit IN OUT [--set FIELD=VALUE]...\n"
+              "       ddcedid-sim -l | --help | --version\n"
+              "Reads the EDID block of a display's EEPROM, checks it and writes it.\n"
+              "Only one of -f, -c and -p may be given.\n"
+              "  -f FILE     write FILE to the display when they differ, then read it back\n"
+              "  -c FILE     compare the display's EDID with FILE only\n"
+              "  -p          write the EDID header 00 FF FF FF FF FF FF 00 to bytes 0 to 7\n"
+              "  -m N        use output N (0, the default, is the first; -l lists them)\n"
+              "  --bus N     use the display bus /dev/i2c-N in place of -m (Linux only)\n"
+              "  -q          print only result and failure lines\n"
+              "  -s FILE     first save every block the display announces to the new file FILE (.bin: as bytes)\n"
+              "  -e          take every extension block byte 126 announces too\n"
+              "  -l          list the outputs and the EDID each holds, touching no display\n"
+              "  -d          judge and decode each block shown; -c and -f list every byte that differs\n"
+              "  --edit IN OUT  make the new EDID file OUT from IN with checksums recomputed, touching no display\n"
+              "  --set FIELD=VALUE  with --edit, change header, serial, serial-text, name, vendor, product, week, "
+              "year or extensions\n"
+              "  --force     write a file whose header or checksum is wrong\n"
+              "  --fast      skip the waits that only pace the lines, where the adapter allows\n"
+              "  --help, -?  print this help\n"
+              "  --version   print the version\n"
+              "  --edit new OUT  make OUT, a new EDID 1.4 block for one mode: give --set timing or modeline\n"
+              "  --set timing=WxH@HZ  with --edit, the preferred timing by VESA CVT (WxH@HZrb, WxH@HZrb2: "
+              "reduced blanking)\n"
+              "  --set \"modeline=CLOCK HDISP HSS HSE HTOTAL VDISP VSS VSE VTOTAL +hsync|-hsync +vsync|-vsync "
+              "[interlace]\"\n"
+              "              with --edit, an X11 modeline as the preferred timing\n"
+              "  --set size=WxH  with --edit, the screen size in cm (and the preferred timing's in mm)\n"
+              "  --override FILE  on Linux, give FILE to the kernel as the EDID of output -m through debugfs, "
+              "touching no EEPROM; --override reset takes it back\n");
+    EXPECT_EQ(r.status, 0);
+}
+
 TEST_F(ReadShow, MonitorOneUsesPortOneForEveryCallAfterTheQuery)
 {
     output(1)["eeprom"] = hex_text(sample_edid(1));

@@ -1,5 +1,6 @@
 // Every command line the README and the man page show is one the program
-// takes, and both documents list every option the help names.
+// takes, and both documents list every option of the option table and every
+// --set field, and no other.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include "command/command_line.h"
 #include "command/usage.h"
 #include "command_words.h"
+#include "command/option_table.h"
+#include "edid/set_fields.h"
 
 namespace {
 
@@ -409,6 +412,119 @@ TEST(DocumentOptions, TheReadmeTableAndTheManPageListEveryOptionOfTheHelp)
         EXPECT_EQ(readme.count(option), 1u) << "the README's option table has no row for " << option;
         EXPECT_EQ(man_page.count(option), 1u) << "the man page's OPTIONS has no entry for " << option;
     }
+}
+
+std::set<std::string> table_options()
+{
+    std::set<std::string> options;
+    for (const CommandOption &option : command_options)
+        options.insert(option.name);
+    return options;
+}
+
+std::set<std::string> starting_with_minus(const std::set<std::string> &words)
+{
+    std::set<std::string> options;
+    for (const std::string &word : words)
+        if (starts_with(word, "-"))
+            options.insert(word);
+    return options;
+}
+
+// The help has a line for each option of the table and for no other; each
+// document lists every option of the table, and none that is not in it.
+TEST(DocumentOptions, TheHelpTheReadmeTableAndTheManPageListTheOptionTable)
+{
+    const std::set<std::string> table = table_options();
+    ASSERT_GE(table.size(), 17u);
+    EXPECT_EQ(help_options(), table);
+    EXPECT_EQ(starting_with_minus(readme_table_options()), table) << "the README's option table";
+    EXPECT_EQ(man_page_options(), table) << "the man page's OPTIONS";
+}
+
+// The --set fields, as the edit reads them: the names the refusal of an
+// unknown field lists.
+std::set<std::string> edit_fields()
+{
+    testing::internal::CaptureStdout();
+    print_edit_field_names(true, ", ");
+    std::istringstream names(testing::internal::GetCapturedStdout());
+    std::set<std::string> fields;
+    for (std::string name; std::getline(names, name, ',');)
+        fields.insert(trimmed(name));
+    return fields;
+}
+
+std::string field_of(const std::string &word)
+{
+    return word.substr(0, word.find('='));
+}
+
+// The code spans of the README's --set row after its first cell.
+std::set<std::string> readme_fields()
+{
+    std::set<std::string> fields;
+    for (const std::string &line : read_lines(readme_path)) {
+        if (!starts_with(line, "| `--set "))
+            continue;
+        const std::string text = line.substr(line.find('|', 1));
+        for (std::size_t at = text.find('`'); at != std::string::npos; at = text.find('`', at + 1)) {
+            const std::size_t end = text.find('`', at + 1);
+            if (end == std::string::npos)
+                break;
+            const std::string span = text.substr(at + 1, end - at - 1);
+            if (!starts_with(span, "-"))
+                fields.insert(field_of(span));
+            at = end;
+        }
+    }
+    return fields;
+}
+
+// The fields of the man page's --set entries: the tag of each (--set NAME=),
+// and the bold words of the one for every FIELD=VALUE, but for the
+// programs' names.
+std::set<std::string> man_page_fields()
+{
+    std::set<std::string> fields;
+    bool in_options = false;
+    bool tag_next = false;
+    bool in_set = false;
+    for (const std::string &line : read_lines(man_page_path)) {
+        if (starts_with(line, ".SH"))
+            in_options = line == ".SH OPTIONS";
+        if (!in_options)
+            continue;
+        if (tag_next) {
+            std::string tag = troff_text(line.substr(line.find(' ') + 1));
+            for (char &c : tag)
+                if (c == '"')
+                    c = ' ';
+            std::istringstream words(tag);
+            std::string option, field;
+            words >> option >> field;
+            in_set = option == "--set" && field == "field";
+            if (option == "--set" && !in_set)
+                fields.insert(field_of(field));
+        } else if (in_set && (starts_with(line, ".B ") || starts_with(line, ".BI "))) {
+            std::istringstream words(troff_text(line.substr(line.find(' ') + 1)));
+            std::string word;
+            words >> word;
+            if (word != "ddcedid" && word != "ddcedid-sim")
+                fields.insert(field_of(word));
+        }
+        tag_next = starts_with(line, ".TP");
+    }
+    return fields;
+}
+
+TEST(DocumentOptions, TheReadmeAndTheManPageListEverySetField)
+{
+    const std::set<std::string> fields = edit_fields();
+    ASSERT_GE(fields.size(), 12u);
+    EXPECT_EQ(fields.count("header"), 1u);
+    EXPECT_EQ(readme_fields(), fields) << "the README's --set row";
+    EXPECT_EQ(man_page_fields(), fields) << "the man page's --set entries";
 }
 
 } // namespace
