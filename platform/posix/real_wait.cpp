@@ -106,10 +106,17 @@ void wait_until(nanoseconds deadline)
     finish_on_clock(deadline);
 }
 
+// A run's deadline is reached once a transfer, not at every wait: a
+// plain sleep to it, as precise as the timer slack and the wake-up allow, with
+// no time spent reading the clock.
 class MonotonicClock : public WaitClock {
 public:
     std::int64_t now_ns() override { return ::now_ns(); }
-    void sleep_until_ns(std::int64_t t) override { wait_until(t); }
+    void sleep_until_ns(std::int64_t t) override
+    {
+        use_small_timer_slack();
+        sleep_until(t);
+    }
 };
 
 } // namespace
