@@ -11,7 +11,8 @@
 # Also: for each read, the time from the program's start to its first
 # transfer and from its last transfer to its exit (the kernel trace's
 # scheduler events beside its i2c and smbus ones), and for the paced runs the
-# share of a CPU they used, beside a plain clock_nanosleep loop making the
+# share of a CPU they used (user and system) and the page faults they took,
+# beside a plain clock_nanosleep loop making the
 # same waits (the list of a paced read's waits comes from ddcedid-sim's call
 # log of the same read on the host).
 #
@@ -63,10 +64,11 @@ sed -n '/^BENCH START$/,/^BENCH END$/p' "$log" | grep -v '^BENCH' | awk '
         name = $0; sub(/: median .*/, "", name)
         v = $0; sub(/.*: median /, "", v); sub(/ ms.*/, "", v)
         figure[name] = v
-        cpu = $0; sub(/.*, CPU /, "", cpu); sub(/ of the wall time/, "", cpu)
+        cpu = $0; sub(/.*, CPU /, "", cpu); sub(/ of the wall time.*/, "", cpu)
         figure[name " cpu"] = cpu
+        parts = $0; sub(/.* of the wall time, /, "", parts)
         fastest = substr($0, index($0, "fastest")); sub(/, CPU .*/, "", fastest)
-        printf "  %-46s %9.1f ms   (%s; CPU %s)\n", name, v, fastest, cpu
+        printf "  %-46s %9.1f ms   (%s; CPU %s: %s)\n", name, v, fastest, cpu, parts
         next
     }
     { print "  " $0 }

@@ -619,6 +619,16 @@ scenario_bench() {
     trace_on
     echo 0 > $tracing/tracing_on
     echo "BENCH START"
+    echo "clock source: $(cat /sys/devices/system/clocksource/clocksource0/current_clocksource)"
+    # What starting a program costs here, before it does anything: the shell
+    # alone (its builtin true), busybox executed again (what an applet costs
+    # when the shell does not run it in its own process), a static program
+    # that only exits, and ddcedid printing its help.
+    run-timed "start and exit: the shell alone" 7 "true" || note_failure "timing the shell"
+    run-timed "start and exit: busybox executed" 7 "busybox true" || note_failure "timing busybox"
+    run-timed "start and exit: a static program" 7 "wait-loop /dev/null" ||
+        note_failure "timing a static program"
+    run-timed "start and exit: ddcedid --help" 7 "ddcedid --help" || note_failure "timing ddcedid --help"
     bus=$radeon_dvi
     bench_bus radeon no yes
     bus=$stub
