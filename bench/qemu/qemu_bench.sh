@@ -79,10 +79,14 @@ sed -n '/^BENCH START$/,/^BENCH END$/p' "$log" | grep -v '^BENCH' | awk '
         printf "\n"
         printf "  radeon read --fast / one i2ctransfer            %5.2fx  (goal <= 1.1x)\n",
                ratio("radeon read: ddcedid --fast", "radeon read: one i2ctransfer")
+        printf "  radeon read --fast / one i2ctransfer, executed  %5.2fx\n",
+               ratio("radeon read: ddcedid --fast", "radeon read: one i2ctransfer, executed")
         printf "  radeon read --fast / i2cdump -r                 %5.2fx\n",
                ratio("radeon read: ddcedid --fast", "radeon read: i2cdump -r")
         printf "  stub   read --fast / i2cdump -r                 %5.2fx  (goal <= 1.0x)\n",
                ratio("stub read: ddcedid --fast", "stub read: i2cdump -r")
+        printf "  stub   read --fast / i2cdump -r, executed       %5.2fx\n",
+               ratio("stub read: ddcedid --fast", "stub read: i2cdump -r, executed")
         printf "  stub   update --fast / dump + 128 i2cset + dump %5.2fx\n",
                ratio("stub update: ddcedid --fast", "stub update: i2cdump, 128 i2cset, i2cdump")
         printf "  piix4  read --fast / i2cdump -r                 %5.2fx\n",

@@ -575,6 +575,12 @@ bench_bus() {
     [ "$plain_i2c" = no ] ||
         run-timed "$label read: one i2ctransfer" 7 "$one" || note_failure "timing i2ctransfer on $label"
     run-timed "$label read: ddcedid --fast" 7 "ddcedid --fast -q" || note_failure "timing a fast read on $label"
+    # The same applets started as a program is, by executing busybox: the
+    # shell runs an applet in a process of its own without executing anything.
+    run-timed "$label read: i2cdump -r, executed" 7 "busybox $dump" ||
+        note_failure "timing busybox i2cdump on $label"
+    [ "$plain_i2c" = no ] || run-timed "$label read: one i2ctransfer, executed" 7 "busybox $one" ||
+        note_failure "timing busybox i2ctransfer on $label"
     edge_times "$label edges: i2cdump -r" 7 $dump
     [ "$plain_i2c" = no ] || edge_times "$label edges: one i2ctransfer" 7 $one
     edge_times "$label edges: ddcedid --fast" 7 ddcedid --fast -q
