@@ -12,9 +12,9 @@
 # transfer and from its last transfer to its exit (the kernel trace's
 # scheduler events beside its i2c and smbus ones), and for the paced runs the
 # share of a CPU they used (user and system) and the page faults they took,
-# beside a plain clock_nanosleep loop making the
-# same waits (the list of a paced read's waits comes from ddcedid-sim's call
-# log of the same read on the host).
+# beside a plain clock_nanosleep loop making the same waits (the list of a
+# paced read's waits comes from ddcedid-sim's call log of the same read on
+# the host), and the same loop making them in 133 sleeps.
 #
 #   qemu_bench.sh CACHE WORK DDCEDID RUN_TIMED WAIT_LOOP DDCEDID_SIM PROOF_SOURCE
 #
@@ -44,6 +44,12 @@ rm -f "$work/waits/calls.txt"
 DDCEDID_DISPLAY=$work/waits/display.json "$sim" -q > /dev/null
 awk '$1 == "wait" { print $2 }' "$work/waits/calls.txt" > "$extra/bin/read-waits.txt"
 echo "a paced read waits $(wc -l < "$extra/bin/read-waits.txt") times, $(awk '{ s += $1 } END { print s }' "$extra/bin/read-waits.txt") ms in all"
+# The same waits in as many sleeps as the paced read on the PIIX4 makes
+# transfers, 133, each the sum of one run of consecutive waits: what the
+# sleeps of a run that sleeps once a transfer cost by themselves.
+awk '{ w[NR] = $1 } END { for (i = 1; i <= NR; i++) s[int((i - 1) * 133 / NR)] += w[i]
+                          for (k = 0; k < 133; k++) print s[k] }' "$extra/bin/read-waits.txt" \
+    > "$extra/bin/read-waits-133.txt"
 (cd "$extra" && find . | busybox cpio -o -H newc 2> /dev/null) >> "$work/initrd.cpio"
 
 log=$work/bench.log
@@ -79,14 +85,10 @@ sed -n '/^BENCH START$/,/^BENCH END$/p' "$log" | grep -v '^BENCH' | awk '
         printf "\n"
         printf "  radeon read --fast / one i2ctransfer            %5.2fx  (goal <= 1.1x)\n",
                ratio("radeon read: ddcedid --fast", "radeon read: one i2ctransfer")
-        printf "  radeon read --fast / one i2ctransfer, executed  %5.2fx\n",
-               ratio("radeon read: ddcedid --fast", "radeon read: one i2ctransfer, executed")
         printf "  radeon read --fast / i2cdump -r                 %5.2fx\n",
                ratio("radeon read: ddcedid --fast", "radeon read: i2cdump -r")
         printf "  stub   read --fast / i2cdump -r                 %5.2fx  (goal <= 1.0x)\n",
                ratio("stub read: ddcedid --fast", "stub read: i2cdump -r")
-        printf "  stub   read --fast / i2cdump -r, executed       %5.2fx\n",
-               ratio("stub read: ddcedid --fast", "stub read: i2cdump -r, executed")
         printf "  stub   update --fast / dump + 128 i2cset + dump %5.2fx\n",
                ratio("stub update: ddcedid --fast", "stub update: i2cdump, 128 i2cset, i2cdump")
         printf "  piix4  read --fast / i2cdump -r                 %5.2fx\n",
@@ -101,6 +103,9 @@ sed -n '/^BENCH START$/,/^BENCH END$/p' "$log" | grep -v '^BENCH' | awk '
                ratio("piix4 read: ddcedid", "piix4 read: clock_nanosleep loop of the same waits")
         printf "  piix4  paced read CPU                           %6s  (goal <= 3%%)\n",
                figure["piix4 read: ddcedid cpu"]
+        printf "  piix4  its waits in a loop: CPU, 2,463 / 133 sleeps  %s / %s\n",
+               figure["piix4 read: clock_nanosleep loop of the same waits cpu"],
+               figure["piix4 read: the same loop, the waits in 133 sleeps cpu"]
         printf "  piix4  paced update CPU                         %6s  (goal <= 3%%)\n",
                figure["piix4 update: ddcedid cpu"]
     }'

@@ -575,12 +575,6 @@ bench_bus() {
     [ "$plain_i2c" = no ] ||
         run-timed "$label read: one i2ctransfer" 7 "$one" || note_failure "timing i2ctransfer on $label"
     run-timed "$label read: ddcedid --fast" 7 "ddcedid --fast -q" || note_failure "timing a fast read on $label"
-    # The same applets started as a program is, by executing busybox: the
-    # shell runs an applet in a process of its own without executing anything.
-    run-timed "$label read: i2cdump -r, executed" 7 "busybox $dump" ||
-        note_failure "timing busybox i2cdump on $label"
-    [ "$plain_i2c" = no ] || run-timed "$label read: one i2ctransfer, executed" 7 "busybox $one" ||
-        note_failure "timing busybox i2ctransfer on $label"
     edge_times "$label edges: i2cdump -r" 7 $dump
     [ "$plain_i2c" = no ] || edge_times "$label edges: one i2ctransfer" 7 $one
     edge_times "$label edges: ddcedid --fast" 7 ddcedid --fast -q
@@ -627,9 +621,8 @@ scenario_bench() {
     echo "BENCH START"
     echo "clock source: $(cat /sys/devices/system/clocksource/clocksource0/current_clocksource)"
     # What starting a program costs here, before it does anything: the shell
-    # alone (its builtin true), busybox executed again (what an applet costs
-    # when the shell does not run it in its own process), a static program
-    # that only exits, and ddcedid printing its help.
+    # alone (its builtin true), busybox executed again (as the shell starts
+    # i2cdump), a static program that only exits, and ddcedid printing its help.
     run-timed "start and exit: the shell alone" 7 "true" || note_failure "timing the shell"
     run-timed "start and exit: busybox executed" 7 "busybox true" || note_failure "timing busybox"
     run-timed "start and exit: a static program" 7 "wait-loop /dev/null" ||
@@ -644,6 +637,8 @@ scenario_bench() {
     run-timed "piix4 read: ddcedid" 3 "ddcedid -q" || note_failure "timing a paced read"
     run-timed "piix4 read: clock_nanosleep loop of the same waits" 3 "wait-loop /bin/read-waits.txt" ||
         note_failure "timing the wait loop"
+    run-timed "piix4 read: the same loop, the waits in 133 sleeps" 3 "wait-loop /bin/read-waits-133.txt" ||
+        note_failure "timing the wait loop of 133 sleeps"
     run-timed "piix4 update: ddcedid" 1 "ddcedid -q -f $sample" "ddcedid --fast -q -f $other" ||
         note_failure "timing a paced update"
     echo "BENCH END"
