@@ -11,9 +11,10 @@
 # Also: for each read, the time from the program's start to its first
 # transfer and from its last transfer to its exit (the kernel trace's
 # scheduler events beside its i2c and smbus ones), and for the paced runs the
-# share of a CPU they used, beside a plain clock_nanosleep loop making the
-# same waits (the list of a paced read's waits comes from ddcedid-sim's call
-# log of the same read on the host).
+# share of a CPU they used (user and system) and the page faults they took,
+# beside a plain clock_nanosleep loop making the same waits (the list of a
+# paced read's waits comes from ddcedid-sim's call log of the same read on
+# the host), and the same loop making them in 133 sleeps.
 #
 #   qemu_bench.sh CACHE WORK DDCEDID RUN_TIMED WAIT_LOOP DDCEDID_SIM PROOF_SOURCE
 #
@@ -43,6 +44,12 @@ rm -f "$work/waits/calls.txt"
 DDCEDID_DISPLAY=$work/waits/display.json "$sim" -q > /dev/null
 awk '$1 == "wait" { print $2 }' "$work/waits/calls.txt" > "$extra/bin/read-waits.txt"
 echo "a paced read waits $(wc -l < "$extra/bin/read-waits.txt") times, $(awk '{ s += $1 } END { print s }' "$extra/bin/read-waits.txt") ms in all"
+# The same waits in as many sleeps as the paced read on the PIIX4 makes
+# transfers, 133, each the sum of one run of consecutive waits: what the
+# sleeps of a run that sleeps once a transfer cost by themselves.
+awk '{ w[NR] = $1 } END { for (i = 1; i <= NR; i++) s[int((i - 1) * 133 / NR)] += w[i]
+                          for (k = 0; k < 133; k++) print s[k] }' "$extra/bin/read-waits.txt" \
+    > "$extra/bin/read-waits-133.txt"
 (cd "$extra" && find . | busybox cpio -o -H newc 2> /dev/null) >> "$work/initrd.cpio"
 
 log=$work/bench.log
@@ -63,10 +70,11 @@ sed -n '/^BENCH START$/,/^BENCH END$/p' "$log" | grep -v '^BENCH' | awk '
         name = $0; sub(/: median .*/, "", name)
         v = $0; sub(/.*: median /, "", v); sub(/ ms.*/, "", v)
         figure[name] = v
-        cpu = $0; sub(/.*, CPU /, "", cpu); sub(/ of the wall time/, "", cpu)
+        cpu = $0; sub(/.*, CPU /, "", cpu); sub(/ of the wall time.*/, "", cpu)
         figure[name " cpu"] = cpu
+        parts = $0; sub(/.* of the wall time, /, "", parts)
         fastest = substr($0, index($0, "fastest")); sub(/, CPU .*/, "", fastest)
-        printf "  %-46s %9.1f ms   (%s; CPU %s)\n", name, v, fastest, cpu
+        printf "  %-46s %9.1f ms   (%s; CPU %s: %s)\n", name, v, fastest, cpu, parts
         next
     }
     { print "  " $0 }
@@ -95,6 +103,9 @@ sed -n '/^BENCH START$/,/^BENCH END$/p' "$log" | grep -v '^BENCH' | awk '
                ratio("piix4 read: ddcedid", "piix4 read: clock_nanosleep loop of the same waits")
         printf "  piix4  paced read CPU                           %6s  (goal <= 3%%)\n",
                figure["piix4 read: ddcedid cpu"]
+        printf "  piix4  its waits in a loop: CPU, 2,463 / 133 sleeps  %s / %s\n",
+               figure["piix4 read: clock_nanosleep loop of the same waits cpu"],
+               figure["piix4 read: the same loop, the waits in 133 sleeps cpu"]
         printf "  piix4  paced update CPU                         %6s  (goal <= 3%%)\n",
                figure["piix4 update: ddcedid cpu"]
     }'

@@ -1,9 +1,12 @@
 // The platform seam on Linux: serial control calls served from the machine's
 // DRM connectors through i2c-dev, and waits on the real clock.
 //
-// On the fast bus no wait is kept at all: the kernel's adapter clocks every
-// transfer itself, so the waits between line calls pace nothing, and the
-// EEPROM's write cycle is awaited by acknowledge polling in the transport.
+// The kernel's adapter clocks every transfer itself, so the waits between
+// line calls pace nothing on the wire: each wait is added to the run's
+// deadline, and the program blocks only before its next transfer, the close
+// of the bus and its end (paced_device.h), until the deadline has passed. On
+// the fast bus no wait is kept at all, and the EEPROM's write cycle is
+// awaited by acknowledge polling in the transport.
 
 #include <chrono>
 #include <cstdio>
@@ -17,6 +20,7 @@
 #include "linux_sci_service.h"
 #include "os_error_log.h"
 #include "output_listing.h"
+#include "paced_device.h"
 #include "platform.h"
 #include "real_wait.h"
 
@@ -39,9 +43,16 @@ ConnectorList discover_outputs()
     return discover_ddc_connectors(drm_class_folder);
 }
 
+WaitDeadline &deadline()
+{
+    static WaitDeadline run_deadline(real_wait_clock());
+    return run_deadline;
+}
+
 LinuxSciService &service()
 {
-    static LibI2cOpener opener(i2c_devices_folder);
+    static LibI2cOpener kernel_opener(i2c_devices_folder);
+    static PacedOpener opener(kernel_opener, deadline());
     static LinuxSciService instance(discover_outputs, drm_class_folder.string(), opener, error_log());
     return instance;
 }
@@ -68,7 +79,7 @@ void platform_sci_call(SciRequest *regs)
 void wait_ms(unsigned n)
 {
     if (!fast_bus)
-        real_wait_ms(n);
+        deadline().add_ms(n);
 }
 
 int platform_begin(const PlatformRunFiles *)
@@ -80,6 +91,8 @@ int platform_begin(const PlatformRunFiles *)
 int platform_end()
 {
     service().end();
+    // The run lasts at least as long as all its waits.
+    deadline().reach();
     return 0;
 }
 

@@ -93,19 +93,66 @@ void finish_on_clock(nanoseconds deadline)
     }
 }
 
-} // namespace
-
-void real_wait_ms(unsigned n)
+// Blocks until the monotonic clock reads at least deadline.
+void wait_until(nanoseconds deadline)
 {
-    if (n == 0)
-        return;
     thread_local WakeLatency latency;
     use_small_timer_slack();
-    const nanoseconds deadline = now_ns() + static_cast<nanoseconds>(n) * ns_per_ms;
     const nanoseconds wake_target = deadline - latency.margin();
     if (now_ns() < wake_target) {
         sleep_until(wake_target);
         latency.learn(now_ns() - wake_target);
     }
     finish_on_clock(deadline);
+}
+
+// A run's deadline is reached once a transfer, not at every wait: a
+// plain sleep to it, as precise as the timer slack and the wake-up allow, with
+// no time spent reading the clock.
+class MonotonicClock : public WaitClock {
+public:
+    std::int64_t now_ns() override { return ::now_ns(); }
+    void sleep_until_ns(std::int64_t t) override
+    {
+        use_small_timer_slack();
+        sleep_until(t);
+    }
+};
+
+} // namespace
+
+void real_wait_ms(unsigned n)
+{
+    if (n == 0)
+        return;
+    wait_until(now_ns() + static_cast<nanoseconds>(n) * ns_per_ms);
+}
+
+WaitClock &real_wait_clock()
+{
+    static MonotonicClock clock;
+    return clock;
+}
+
+void WaitDeadline::add_ms(unsigned n)
+{
+    if (n == 0)
+        return;
+    if (!started_) {
+        deadline_ns_ = clock_.now_ns();
+        started_ = true;
+    }
+    deadline_ns_ += static_cast<nanoseconds>(n) * ns_per_ms;
+}
+
+void WaitDeadline::reach()
+{
+    if (started_ && clock_.now_ns() < deadline_ns_)
+        clock_.sleep_until_ns(deadline_ns_);
+}
+
+void WaitDeadline::transfer_ended()
+{
+    if (started_)
+        deadline_ns_ = std::max(deadline_ns_, clock_.now_ns());
 }

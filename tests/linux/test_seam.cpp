@@ -5,6 +5,7 @@
 
 LinuxSciService *seam_service = nullptr;
 unsigned seam_waited_ms = 0;
+std::function<void(unsigned)> seam_wait_hook;
 
 void platform_sci_call(SciRequest *regs)
 {
@@ -14,6 +15,8 @@ void platform_sci_call(SciRequest *regs)
 void wait_ms(unsigned n)
 {
     seam_waited_ms += n;
+    if (seam_wait_hook)
+        seam_wait_hook(n);
 }
 
 int platform_begin(const PlatformRunFiles *)

@@ -1,9 +1,12 @@
 // The real-clock wait blocks for at least the time asked, signals or not.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdint>
 #include <ctime>
 #include <sys/time.h>
+#include <vector>
 
 #include "real_wait.h"
 
@@ -53,6 +56,93 @@ TEST(RealWait, ASignalDoesNotCutTheWaitShort)
     sigaction(SIGALRM, &before, nullptr);
     EXPECT_GE(waited, 40.0);
     EXPECT_GT(signals_seen, 0);
+}
+
+} // namespace
+
+namespace {
+
+// A clock that moves only when told to, or when slept on: each sleep wakes a
+// little after the time asked, as a real one does.
+class FakeWaitClock : public WaitClock {
+public:
+    std::int64_t now_ns() override { return now; }
+    void sleep_until_ns(std::int64_t t) override
+    {
+        sleeps.push_back(t);
+        now = std::max(now, t) + wake_lateness_ns;
+    }
+
+    static constexpr std::int64_t wake_lateness_ns = 7000;
+    std::int64_t now = 5'000'000'000;
+    std::vector<std::int64_t> sleeps;
+};
+
+constexpr std::int64_t ms = 1'000'000;
+constexpr std::int64_t us = 1'000;
+
+TEST(WaitDeadline, WaitsAddUpFromTheFirstAndBlockOnlyWhenTheDeadlineIsReached)
+{
+    FakeWaitClock clock;
+    WaitDeadline deadline(clock);
+    deadline.reach();                      // no wait yet: nothing to block for
+    clock.now += 300 * us;
+    const std::int64_t first_wait = clock.now;
+    for (unsigned n : {1u, 1u, 10u, 0u, 50u})
+        deadline.add_ms(n);
+    clock.now += 2 * ms;                   // the program's own work meanwhile
+    EXPECT_TRUE(clock.sleeps.empty());
+    deadline.reach();
+    EXPECT_EQ(clock.sleeps, (std::vector<std::int64_t>{first_wait + 62 * ms}));
+    EXPECT_GE(clock.now, first_wait + 62 * ms);
+    deadline.reach();                      // passed: no second sleep
+    EXPECT_EQ(clock.sleeps.size(), 1u);
+}
+
+// A wait after a transfer counts from the transfer's end, however long the
+// transfer took; a deadline the program's own work has passed blocks nothing.
+TEST(WaitDeadline, WaitsAfterATransferCountFromItsEnd)
+{
+    FakeWaitClock clock;
+    WaitDeadline deadline(clock);
+    deadline.add_ms(5);
+    deadline.reach();
+    clock.now += 3 * ms;                   // a slow transfer
+    const std::int64_t transfer_end = clock.now;
+    deadline.transfer_ended();
+    deadline.add_ms(1);
+    deadline.reach();
+    ASSERT_EQ(clock.sleeps.size(), 2u);
+    EXPECT_EQ(clock.sleeps[1], transfer_end + 1 * ms);
+
+    deadline.transfer_ended();
+    deadline.add_ms(2);
+    clock.now += 2 * ms + 1;               // work that outlasts the wait
+    deadline.reach();
+    EXPECT_EQ(clock.sleeps.size(), 2u);
+}
+
+TEST(WaitDeadline, AWaitOfZeroStartsNoDeadline)
+{
+    FakeWaitClock clock;
+    WaitDeadline deadline(clock);
+    deadline.add_ms(0);
+    clock.now += 10 * ms;
+    deadline.add_ms(1);
+    deadline.reach();
+    // From the wait of 1 ms, not from the wait of 0 before the work.
+    EXPECT_EQ(clock.sleeps, (std::vector<std::int64_t>{5'000'000'000 + 11 * ms}));
+}
+
+// The machine's clock: the deadline of a few waits is kept in real time.
+TEST(WaitDeadline, OnTheMonotonicClockTheRunLastsItsWaits)
+{
+    WaitDeadline deadline(real_wait_clock());
+    const double start = now_ms();
+    for (int i = 0; i < 20; ++i)
+        deadline.add_ms(1);
+    deadline.reach();
+    EXPECT_GE(now_ms() - start, 20.0);
 }
 
 } // namespace

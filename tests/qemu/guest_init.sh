@@ -619,6 +619,15 @@ scenario_bench() {
     trace_on
     echo 0 > $tracing/tracing_on
     echo "BENCH START"
+    echo "clock source: $(cat /sys/devices/system/clocksource/clocksource0/current_clocksource)"
+    # What starting a program costs here, before it does anything: the shell
+    # alone (its builtin true), busybox executed again (as the shell starts
+    # i2cdump), a static program that only exits, and ddcedid printing its help.
+    run-timed "start and exit: the shell alone" 7 "true" || note_failure "timing the shell"
+    run-timed "start and exit: busybox executed" 7 "busybox true" || note_failure "timing busybox"
+    run-timed "start and exit: a static program" 7 "wait-loop /dev/null" ||
+        note_failure "timing a static program"
+    run-timed "start and exit: ddcedid --help" 7 "ddcedid --help" || note_failure "timing ddcedid --help"
     bus=$radeon_dvi
     bench_bus radeon no yes
     bus=$stub
@@ -628,6 +637,8 @@ scenario_bench() {
     run-timed "piix4 read: ddcedid" 3 "ddcedid -q" || note_failure "timing a paced read"
     run-timed "piix4 read: clock_nanosleep loop of the same waits" 3 "wait-loop /bin/read-waits.txt" ||
         note_failure "timing the wait loop"
+    run-timed "piix4 read: the same loop, the waits in 133 sleeps" 3 "wait-loop /bin/read-waits-133.txt" ||
+        note_failure "timing the wait loop of 133 sleeps"
     run-timed "piix4 update: ddcedid" 1 "ddcedid -q -f $sample" "ddcedid --fast -q -f $other" ||
         note_failure "timing a paced update"
     echo "BENCH END"
