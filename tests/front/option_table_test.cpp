@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command/command_line.h"
@@ -15,12 +16,15 @@
 
 namespace {
 
+// The words stay until the next parse: *problem points into them.
 CommandLineStatus parse(std::vector<std::string> args, const char **problem)
 {
-    args.insert(args.begin(), "ddcedid");
+    static std::vector<std::string> words;
+    words = std::move(args);
+    words.insert(words.begin(), "ddcedid");
     std::vector<char *> argv;
-    for (std::string &arg : args)
-        argv.push_back(arg.data());
+    for (std::string &word : words)
+        argv.push_back(word.data());
     static RunOptions options;
     options = RunOptions{};
     *problem = nullptr;
