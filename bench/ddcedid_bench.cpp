@@ -44,8 +44,8 @@ std::string write_differing_file()
 
 void print_header()
 {
-    std::printf("%-8s %11s %12s %8s %9s %9s %10s\n", "run", "wall ms", "mandated ms", "ratio",
-                "CPU ms", "CPU/wall", "peak KiB");
+    std::printf("%-8s %11s %12s %8s %9s %9s %10s\n", "run", "wall ms", "mandated ms", "ratio", "CPU ms",
+                "CPU/wall", "peak KiB");
 }
 
 // Prints one line of figures; returns 0 when the run itself went well.

@@ -21,8 +21,7 @@ double to_ms(const timeval &t)
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_usec) / 1e3;
 }
 
-[[noreturn]] void exec_child(const std::string &path, const std::vector<std::string> &args,
-                             int out_fd)
+[[noreturn]] void exec_child(const std::string &path, const std::vector<std::string> &args, int out_fd)
 {
     dup2(out_fd, STDOUT_FILENO);
     const int null_fd = open("/dev/null", O_RDONLY);

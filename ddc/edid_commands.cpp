@@ -14,9 +14,8 @@ constexpr unsigned pause_after_write_ms = 50;
 // START, A0h, the offset, repeated START, A1h: the master is then reading.
 int begin_read_from(int offset)
 {
-    if (ddc_start_bit() != 0 || ddc_write_byte(eeprom_write_address) != 0 ||
-        ddc_write_byte(offset) != 0 || ddc_start_bit() != 0 ||
-        ddc_write_byte(eeprom_read_address) != 0)
+    if (ddc_start_bit() != 0 || ddc_write_byte(eeprom_write_address) != 0 || ddc_write_byte(offset) != 0 ||
+        ddc_start_bit() != 0 || ddc_write_byte(eeprom_read_address) != 0)
         return 1;
     return 0;
 }
@@ -79,8 +78,8 @@ int read_bytes_and_stop(std::int32_t *entries, int count)
 // One single-byte write transaction and the pause that lets the part store it.
 int write_one_byte(int offset, int value)
 {
-    if (ddc_start_bit() != 0 || ddc_write_byte(eeprom_write_address) != 0 ||
-        ddc_write_byte(offset) != 0 || ddc_write_byte(value & 0xFF) != 0 || ddc_stop_bit() != 0)
+    if (ddc_start_bit() != 0 || ddc_write_byte(eeprom_write_address) != 0 || ddc_write_byte(offset) != 0 ||
+        ddc_write_byte(value & 0xFF) != 0 || ddc_stop_bit() != 0)
         return 1;
     wait_ms(pause_after_write_ms);
     return 0;

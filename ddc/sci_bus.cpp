@@ -19,10 +19,13 @@ struct LineStep {
     std::uint16_t subfunction; // sci_write_scl, sci_write_sda or sci_read_sda
     StepLevel level;           // DX passed (0 for a sample)
     unsigned wait_after_ms;
-    const char *message;       // nullptr: the element's caller reports it
+    const char *message; // nullptr: the element's caller reports it
 };
 
-template <int N> constexpr int count(const LineStep (&)[N]) { return N; }
+template <int N> constexpr int count(const LineStep (&)[N])
+{
+    return N;
+}
 
 // Open, after control is taken: SCL up, then SDA up.
 constexpr LineStep open_steps[] = {
@@ -59,11 +62,8 @@ constexpr LineStep write_bit_steps[] = {
 // a START on the bus, and after an acknowledged offset byte the EEPROM would
 // take the bits that follow as data and store them at the STOP.
 constexpr LineStep read_bit_steps[] = {
-    {sci_write_sda, high, 0, nullptr},
-    {sci_write_scl, high, 1, nullptr},
-    {sci_read_sda, low, 0, nullptr},
-    {sci_write_scl, low, 0, nullptr},
-    {sci_write_sda, low, 1, nullptr},
+    {sci_write_sda, high, 0, nullptr}, {sci_write_scl, high, 1, nullptr}, {sci_read_sda, low, 0, nullptr},
+    {sci_write_scl, low, 0, nullptr},  {sci_write_sda, low, 1, nullptr},
 };
 
 // Close: both lines up, unchecked, before control is ended.

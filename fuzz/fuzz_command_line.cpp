@@ -61,12 +61,12 @@ void make_scratch_folder()
     std::ofstream("minus.txt") << "-1" << good.substr(2);
     std::ofstream("shifted.txt") << " " << good;
     const EdidImage &block = builtin_edid(0);
-    std::ofstream("good.bin", std::ios::binary).write(reinterpret_cast<const char *>(block.data()),
-                                                      static_cast<std::streamsize>(block.size()));
+    std::ofstream("good.bin", std::ios::binary)
+        .write(reinterpret_cast<const char *>(block.data()), static_cast<std::streamsize>(block.size()));
 }
 
-const char *const scratch_files[] = {"good.txt", "other.txt", "short.txt", "minus.txt", "shifted.txt",
-                                     "good.bin"};
+const char *const scratch_files[] = {"good.txt",  "other.txt",   "short.txt",
+                                     "minus.txt", "shifted.txt", "good.bin"};
 
 // The backups a run made: anything in the folder but the files above.
 void remove_backups()

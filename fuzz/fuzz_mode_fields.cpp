@@ -63,9 +63,9 @@ ModeTiming descriptor_mode()
 bool same_mode(const ModeTiming &a, const ModeTiming &b)
 {
     return a.clock_khz == b.clock_khz && a.h_active == b.h_active && a.h_front == b.h_front &&
-           a.h_sync == b.h_sync && a.h_back == b.h_back && a.v_active == b.v_active && a.v_front == b.v_front &&
-           a.v_sync == b.v_sync && a.v_back == b.v_back && a.interlaced == b.interlaced &&
-           a.h_positive == b.h_positive && a.v_positive == b.v_positive;
+           a.h_sync == b.h_sync && a.h_back == b.h_back && a.v_active == b.v_active &&
+           a.v_front == b.v_front && a.v_sync == b.v_sync && a.v_back == b.v_back &&
+           a.interlaced == b.interlaced && a.h_positive == b.h_positive && a.v_positive == b.v_positive;
 }
 
 // The range limits descriptor, where the block has one, holds the mode.
@@ -75,8 +75,10 @@ bool inside_limits(const ModeTiming &t)
         if (at(d) != 0 || at(d + 1) != 0 || at(d + 3) != 0xFD)
             continue;
         const unsigned flags = at(d + 4);
-        const unsigned min_v = at(d + 5) + (flags & 1u ? 255u : 0u), max_v = at(d + 6) + (flags & 2u ? 255u : 0u);
-        const unsigned min_h = at(d + 7) + (flags & 4u ? 255u : 0u), max_h = at(d + 8) + (flags & 8u ? 255u : 0u);
+        const unsigned min_v = at(d + 5) + (flags & 1u ? 255u : 0u),
+                       max_v = at(d + 6) + (flags & 2u ? 255u : 0u);
+        const unsigned min_h = at(d + 7) + (flags & 4u ? 255u : 0u),
+                       max_h = at(d + 8) + (flags & 8u ? 255u : 0u);
         const TimingRates r = timing_rates(&t);
         if (min_v > r.v_hz_low || max_v < r.v_hz_high || min_h > r.h_khz_low || max_h < r.h_khz_high ||
             at(d + 9) * 10000u < t.clock_khz)

@@ -77,16 +77,16 @@ enum class OutputState { connected, disconnected, unknown };
 
 // One display output as the system knows it without touching its bus.
 struct PlatformOutput {
-    unsigned number;           // the -m number that selects it
-    char connector[64];        // "card0-HDMI-A-1", cut to fit
-    char adapter[32];          // "i2c-5", cut to fit
+    unsigned number;    // the -m number that selects it
+    char connector[64]; // "card0-HDMI-A-1", cut to fit
+    char adapter[32];   // "i2c-5", cut to fit
     OutputState state;
-    std::size_t edid_length;   // bytes of EDID the system holds for it; 0 if none
-    std::uint8_t edid[256];    // the first of them: a base block and one extension
+    std::size_t edid_length; // bytes of EDID the system holds for it; 0 if none
+    std::uint8_t edid[256];  // the first of them: a base block and one extension
     // Bytes 0 and 1 (tag, revision) of each extension block held, the first
     // extension block's first: (edid_length / 128 - 1) of them, up to 255.
     std::uint8_t extension_kinds[255][2];
-    bool unlinked;             // a bus no connector names: number is the --bus N that selects it
+    bool unlinked; // a bus no connector names: number is the --bus N that selects it
 };
 
 // Hands each output in -m order to show, making no serial control call.

@@ -82,8 +82,8 @@ void add_set(const char *value, RunOptions *options, Problems *problems)
     options->sets[options->set_count++] = value;
 }
 
-void take_option(const CommandOption &option, const char *word, const char *const *values, RunOptions *options,
-                 Problems *problems)
+void take_option(const CommandOption &option, const char *word, const char *const *values,
+                 RunOptions *options, Problems *problems)
 {
     // -? and --help are one option: the one flag.
     const std::uint32_t bit = std::uint32_t{1} << (&option - command_options);
@@ -122,10 +122,8 @@ CommandLineStatus first_problem(const Problems &problems, const char **problem)
         const char *word;
         CommandLineStatus status;
     } order[] = {
-        {problems.missing, command_line_missing_value},
-        {problems.unknown, command_line_unknown_word},
-        {problems.bad_number, command_line_bad_number},
-        {problems.bad_bus, command_line_bad_bus},
+        {problems.missing, command_line_missing_value}, {problems.unknown, command_line_unknown_word},
+        {problems.bad_number, command_line_bad_number}, {problems.bad_bus, command_line_bad_bus},
         {problems.twice, command_line_given_twice},
     };
     for (const auto &kind : order) {
@@ -213,8 +211,7 @@ void print_hint(const char *word)
 
 } // namespace
 
-CommandLineStatus parse_command_line(int argc, char **argv, RunOptions *options,
-                                     const char **problem)
+CommandLineStatus parse_command_line(int argc, char **argv, RunOptions *options, const char **problem)
 {
     Problems problems;
     for (int i = 1; i < argc; ++i) {
@@ -276,7 +273,7 @@ void print_command_line_problem(CommandLineStatus status, const char *problem)
         return;
     }
     const char *line = status == command_line_unknown_word && problem[0] != '-' ? "unexpected word %s%s%s\n"
-                                                                               : refusal_lines[status];
+                                                                                : refusal_lines[status];
     char shown[printable_text_capacity];
     const char *quote = problem != nullptr ? word_quote(problem) : "";
     std::printf(line, quote, problem != nullptr ? printable_text(problem, shown) : "", quote);

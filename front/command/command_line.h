@@ -9,17 +9,17 @@
 // the first kind found anywhere in the line is the one reported.
 enum CommandLineStatus {
     command_line_ok = 0,
-    command_line_missing_value = 1,   // "option %s needs a value": the option
-    command_line_unknown_word = 2,    // "unknown option %s" / "unexpected word %s": the word
-    command_line_bad_number = 3,      // "option -m needs a decimal number: %s": the text
-    command_line_given_twice = 4,     // "option %s given twice": the option
-    command_line_modes_conflict = 5,  // -f, -c and -p: more than one
-    command_line_too_many_sets = 6,   // "option --set given more than 16 times"
-    command_line_edit_conflict = 7,   // --edit with -f, -c, -p, -s or -l
-    command_line_set_without_edit = 8, // --set with no --edit
-    command_line_bad_bus = 9,         // "option --bus needs the decimal number ...: %s": the text
-    command_line_bus_and_output = 10, // -m and --bus both given
-    command_line_edit_needless = 11,  // "option %s means nothing beside --edit": the option
+    command_line_missing_value = 1,      // "option %s needs a value": the option
+    command_line_unknown_word = 2,       // "unknown option %s" / "unexpected word %s": the word
+    command_line_bad_number = 3,         // "option -m needs a decimal number: %s": the text
+    command_line_given_twice = 4,        // "option %s given twice": the option
+    command_line_modes_conflict = 5,     // -f, -c and -p: more than one
+    command_line_too_many_sets = 6,      // "option --set given more than 16 times"
+    command_line_edit_conflict = 7,      // --edit with -f, -c, -p, -s or -l
+    command_line_set_without_edit = 8,   // --set with no --edit
+    command_line_bad_bus = 9,            // "option --bus needs the decimal number ...: %s": the text
+    command_line_bus_and_output = 10,    // -m and --bus both given
+    command_line_edit_needless = 11,     // "option %s means nothing beside --edit": the option
     command_line_override_conflict = 12, // --override with anything but -m and -q
 };
 
@@ -45,8 +45,7 @@ ParsedCommandLine read_command_line(int argc, char **argv);
 // --help are one option); beside --edit the options that concern a display
 // or the writing of a file to it (-m, -e, --force, --fast, --bus) are
 // refused, as the edit would ignore them.
-CommandLineStatus parse_command_line(int argc, char **argv, RunOptions *options,
-                                     const char **problem);
+CommandLineStatus parse_command_line(int argc, char **argv, RunOptions *options, const char **problem);
 
 // Prints what is wrong, after the usage text: one line, and for an unknown
 // option that is a known one in upper case, -h or -help, or a value option

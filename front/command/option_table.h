@@ -23,15 +23,15 @@ enum OptionValue : unsigned char {
 
 // The rules an option is judged by beside the others (bits of `rules`).
 enum OptionRule : std::uint16_t {
-    option_repeats = 1u << 0,          // may be given more than once: only --set
-    option_mode = 1u << 1,             // -f, -c, -p: only one of them may be given
-    option_chooses_output = 1u << 2,   // -m, --bus: only one of them may be given
-    option_display = 1u << 3,          // chooses or paces a display or a write: means nothing beside --edit
-    option_not_with_edit = 1u << 4,    // asks for a run on a display: refused beside --edit
-    option_needs_edit = 1u << 5,       // changes the file --edit makes: refused without it
+    option_repeats = 1u << 0,           // may be given more than once: only --set
+    option_mode = 1u << 1,              // -f, -c, -p: only one of them may be given
+    option_chooses_output = 1u << 2,    // -m, --bus: only one of them may be given
+    option_display = 1u << 3,           // chooses or paces a display or a write: means nothing beside --edit
+    option_not_with_edit = 1u << 4,     // asks for a run on a display: refused beside --edit
+    option_needs_edit = 1u << 5,        // changes the file --edit makes: refused without it
     option_not_with_override = 1u << 6, // asks for more than --override does: refused beside it
-    option_makes_file = 1u << 7,       // --edit itself
-    option_override = 1u << 8,         // --override itself
+    option_makes_file = 1u << 7,        // --edit itself
+    option_override = 1u << 8,          // --override itself
 };
 
 // Where the help line comes from: the table, or the platform, whose -l may
@@ -46,10 +46,10 @@ struct CommandOption {
     const char *name;
     OptionValue value;
     OptionHelp help_from;
-    std::uint16_t rules;                // OptionRule bits
-    bool RunOptions::*flag;             // becomes true when given; nullptr
-    const char *RunOptions::*text;      // takes the (first) value of value_text and value_edit
-    const char *help;                   // the help line among the others; nullptr: none
+    std::uint16_t rules;           // OptionRule bits
+    bool RunOptions::*flag;        // becomes true when given; nullptr
+    const char *RunOptions::*text; // takes the (first) value of value_text and value_edit
+    const char *help;              // the help line among the others; nullptr: none
     // The line after the others, where --edit new and the mode fields are
     // built (MODE_HELP, mode_help.h); nullptr: none. --set's come from its
     // fields (edid/set_fields.h).
@@ -68,39 +68,39 @@ inline constexpr CommandOption command_options[] = {
      &RunOptions::compare, &RunOptions::file_name, "  -c FILE     compare the display's EDID with FILE only",
      nullptr},
     {"-p", value_none, help_own, option_mode | option_not_with_edit | option_not_with_override,
-     &RunOptions::patch, nullptr, "  -p          write the EDID header 00 FF FF FF FF FF FF 00 to bytes 0 to 7",
-     nullptr},
+     &RunOptions::patch, nullptr,
+     "  -p          write the EDID header 00 FF FF FF FF FF FF 00 to bytes 0 to 7", nullptr},
     {"-m", value_output, help_own, option_chooses_output | option_display, nullptr, nullptr,
      "  -m N        use output N (0, the default, is the first; -l lists them)", nullptr},
-    {"--bus", value_bus, help_own, option_chooses_output | option_display | option_not_with_override,
-     nullptr, nullptr, "  --bus N     use the display bus /dev/i2c-N in place of -m (Linux only)", nullptr},
+    {"--bus", value_bus, help_own, option_chooses_output | option_display | option_not_with_override, nullptr,
+     nullptr, "  --bus N     use the display bus /dev/i2c-N in place of -m (Linux only)", nullptr},
     {"-q", value_none, help_own, 0, &RunOptions::quiet, nullptr,
      "  -q          print only result and failure lines", nullptr},
     {"-s", value_text, help_own, option_not_with_edit | option_not_with_override, nullptr,
      &RunOptions::save_name,
-     "  -s FILE     first save every block the display announces to the new file FILE (.bin: as bytes)", nullptr},
-    {"-e", value_none, help_own, option_display | option_not_with_override, &RunOptions::extension,
-     nullptr, "  -e          take every extension block byte 126 announces too", nullptr},
-    {"-l", value_none, help_platform_list, option_not_with_edit | option_not_with_override,
-     &RunOptions::list, nullptr, nullptr, nullptr},
+     "  -s FILE     first save every block the display announces to the new file FILE (.bin: as bytes)",
+     nullptr},
+    {"-e", value_none, help_own, option_display | option_not_with_override, &RunOptions::extension, nullptr,
+     "  -e          take every extension block byte 126 announces too", nullptr},
+    {"-l", value_none, help_platform_list, option_not_with_edit | option_not_with_override, &RunOptions::list,
+     nullptr, nullptr, nullptr},
     {"-d", value_none, help_own, option_not_with_override, &RunOptions::decode, nullptr,
      "  -d          judge and decode each block shown; -c and -f list every byte that differs", nullptr},
-    {"--edit", value_edit, help_own, option_makes_file | option_not_with_override, nullptr,
-     &RunOptions::edit_in,
+    {"--edit", value_edit, help_own, option_makes_file | option_not_with_override, nullptr, &RunOptions::edit_in,
      "  --edit IN OUT  make the new EDID file OUT from IN with checksums recomputed, touching no display",
      MODE_HELP("  --edit new OUT  make OUT, a new EDID 1.4 block for one mode: give --set timing or modeline")},
     // The help line goes on with the names of the fields (edid/set_fields.h).
-    {"--set", value_set, help_own, option_repeats | option_needs_edit | option_not_with_override,
-     nullptr, nullptr, "  --set FIELD=VALUE  with --edit, change ", nullptr},
-    {"--force", value_none, help_own, option_display | option_not_with_override, &RunOptions::force,
-     nullptr, "  --force     write a file whose header or checksum is wrong", nullptr},
-    {"--fast", value_none, help_own, option_display | option_not_with_override, &RunOptions::fast,
-     nullptr, "  --fast      skip the waits that only pace the lines, where the adapter allows", nullptr},
+    {"--set", value_set, help_own, option_repeats | option_needs_edit | option_not_with_override, nullptr,
+     nullptr, "  --set FIELD=VALUE  with --edit, change ", nullptr},
+    {"--force", value_none, help_own, option_display | option_not_with_override, &RunOptions::force, nullptr,
+     "  --force     write a file whose header or checksum is wrong", nullptr},
+    {"--fast", value_none, help_own, option_display | option_not_with_override, &RunOptions::fast, nullptr,
+     "  --fast      skip the waits that only pace the lines, where the adapter allows", nullptr},
     {"--help", value_none, help_platform_help, 0, &RunOptions::help, nullptr, nullptr, nullptr},
     // On the line of --help, the same option: the one flag.
     {"-?", value_none, help_own, 0, &RunOptions::help, nullptr, nullptr, nullptr},
-    {"--version", value_none, help_own, 0, &RunOptions::version, nullptr,
-     "  --version   print the version", nullptr},
+    {"--version", value_none, help_own, 0, &RunOptions::version, nullptr, "  --version   print the version",
+     nullptr},
     {"--override", value_text, help_own, option_override, nullptr, &RunOptions::override_file, nullptr,
      MODE_HELP("  --override FILE  on Linux, give FILE to the kernel as the EDID of output -m through debugfs, "
                "touching no EEPROM; --override reset takes it back")},

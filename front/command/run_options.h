@@ -7,19 +7,19 @@
 constexpr int max_sets = 16;
 
 struct RunOptions {
-    bool quiet = false;   // -q
-    bool patch = false;   // -p
-    bool update = false;  // -f <file>
-    bool compare = false; // -c <file>
-    bool force = false;   // --force: update files need no header or checksum
-    bool help = false;    // --help
-    bool version = false; // --version
-    bool list = false;    // -l: list the outputs, nothing else
-    bool fast = false;    // --fast: the backend's fast bus, where it has one
-    bool extension = false; // -e: the extension block at 80h too, as byte 126 says
-    bool decode = false;  // -d: a verdict and decode after each block, the differences listed
-    std::int32_t output = 0;   // -m <n>
-    std::int32_t bus = -1;     // --bus <n>: the I2C adapter i2c-N in place of -m; -1 when not given
+    bool quiet = false;      // -q
+    bool patch = false;      // -p
+    bool update = false;     // -f <file>
+    bool compare = false;    // -c <file>
+    bool force = false;      // --force: update files need no header or checksum
+    bool help = false;       // --help
+    bool version = false;    // --version
+    bool list = false;       // -l: list the outputs, nothing else
+    bool fast = false;       // --fast: the backend's fast bus, where it has one
+    bool extension = false;  // -e: the extension block at 80h too, as byte 126 says
+    bool decode = false;     // -d: a verdict and decode after each block, the differences listed
+    std::int32_t output = 0; // -m <n>
+    std::int32_t bus = -1;   // --bus <n>: the I2C adapter i2c-N in place of -m; -1 when not given
     // -f / -c, the last one given; points into the argument list, kept whole.
     const char *file_name = "";
     // -s <file>: where the blocks read from the device are saved; nullptr

@@ -79,8 +79,9 @@ void standard_timing(const CvtRequest *r, ModeTiming *t)
     if (100u * p.d < 3u * p.n)
         h_blank = r->width / 64 * 16;
     else
-        h_blank = static_cast<unsigned>(quotient(u64{r->width} * (300u * p.d - 3u * p.n),
-                                                 16u * (700u * p.d + 3u * p.n))) * 16;
+        h_blank = static_cast<unsigned>(
+                      quotient(u64{r->width} * (300u * p.d - 3u * p.n), 16u * (700u * p.d + 3u * p.n))) *
+                  16;
     const unsigned h_total = r->width + h_blank;
     const unsigned h_sync = h_total / 100 * 8;
     *t = ModeTiming{};
@@ -141,8 +142,9 @@ int read_cvt_request(const char *text, CvtRequest *request, char *why, std::size
     else if (read && *p != '\0')
         read = false;
     if (!read) {
-        std::snprintf(why, size, "timing takes WIDTHxHEIGHT@HZ, HZ 1 to 1000, with rb or rb2 after it "
-                                 "for reduced blanking (1920x1080@60, 3840x2160@60rb2)");
+        std::snprintf(why, size,
+                      "timing takes WIDTHxHEIGHT@HZ, HZ 1 to 1000, with rb or rb2 after it "
+                      "for reduced blanking (1920x1080@60, 3840x2160@60rb2)");
         return 1;
     }
     *request = r;
@@ -152,9 +154,10 @@ int read_cvt_request(const char *text, CvtRequest *request, char *why, std::size
 int cvt_timing(const CvtRequest *request, ModeTiming *timing, char *why, std::size_t size)
 {
     if (request->blanking != cvt_reduced_2 && request->width % 8 != 0) {
-        std::snprintf(why, size, "CVT makes widths in steps of 8 pixels, and rb2 in steps of 1: give "
-                                 "%u or %u, rb2, or a modeline", request->width / 8 * 8,
-                      request->width / 8 * 8 + 8);
+        std::snprintf(why, size,
+                      "CVT makes widths in steps of 8 pixels, and rb2 in steps of 1: give "
+                      "%u or %u, rb2, or a modeline",
+                      request->width / 8 * 8, request->width / 8 * 8 + 8);
         return 1;
     }
     if (request->blanking == cvt_standard)

@@ -64,8 +64,8 @@ void print_manufacturer(const EdidSummary &s)
     if (s.manufacturer_bad_letter < 0)
         std::printf("  manufacturer %s\n", s.manufacturer);
     else
-        std::printf("  manufacturer: letter %d is code %u, not A to Z\n",
-                    s.manufacturer_bad_letter + 1, s.manufacturer_bad_code);
+        std::printf("  manufacturer: letter %d is code %u, not A to Z\n", s.manufacturer_bad_letter + 1,
+                    s.manufacturer_bad_code);
 }
 
 // Pixel clocks in 10 kHz units, printed as MHz with two decimals.
@@ -140,16 +140,15 @@ void print_screen_size(const EdidSummary &s)
         std::printf("  screen size %u cm x %u cm\n", s.width_cm, s.height_cm);
         return;
     }
-    const bool ratio = s.version == 1 && s.revision >= 4 &&
-                       (s.width_cm != 0 || s.height_cm != 0);
+    const bool ratio = s.version == 1 && s.revision >= 4 && (s.width_cm != 0 || s.height_cm != 0);
     if (!ratio) {
         std::printf("  screen size not given\n");
         return;
     }
     const bool landscape = s.width_cm != 0;
     const unsigned hundredths = landscape ? s.width_cm + 99 : portrait_hundredths(s.height_cm);
-    std::printf("  screen size not given, aspect ratio %u.%02u (%s)\n", hundredths / 100,
-                hundredths % 100, landscape ? "landscape" : "portrait");
+    std::printf("  screen size not given, aspect ratio %u.%02u (%s)\n", hundredths / 100, hundredths % 100,
+                landscape ? "landscape" : "portrait");
 }
 
 void print_base_decode(const EdidBlocks *blocks, bool device)
@@ -202,8 +201,7 @@ void print_block_verdict(const char *what, int index, const EdidBlock *block)
         failed[3] = s.name_bad[0] >= 0;
         failed[4] = s.serial_text_bad[0] >= 0;
     }
-    static const char *const names[5] = {"header", "checksum", "manufacturer", "monitor name",
-                                          "serial text"};
+    static const char *const names[5] = {"header", "checksum", "manufacturer", "monitor name", "serial text"};
     std::printf("%s block %d: ", what, index);
     const char *separator = "damaged (";
     for (int i = 0; i < 5; ++i) {

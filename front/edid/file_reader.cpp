@@ -76,8 +76,7 @@ void read_words(DosTextReader *reader, EdidBlock *blocks, int count, EdidFileRep
     }
 }
 
-EdidFileStatus read_text(DosTextReader *reader, EdidBlock *blocks, int count,
-                         EdidFileReport *report)
+EdidFileStatus read_text(DosTextReader *reader, EdidBlock *blocks, int count, EdidFileReport *report)
 {
     read_words(reader, blocks, count, report);
     // A name that opens but cannot be read (a folder, an I/O error) is as
@@ -89,8 +88,7 @@ EdidFileStatus read_text(DosTextReader *reader, EdidBlock *blocks, int count,
 
 } // namespace
 
-EdidFileStatus edid_read_text(std::FILE *file, EdidBlock *blocks, int count,
-                              EdidFileReport *report)
+EdidFileStatus edid_read_text(std::FILE *file, EdidBlock *blocks, int count, EdidFileReport *report)
 {
     DosTextReader reader;
     dos_text_open(&reader, file);
@@ -146,8 +144,8 @@ EdidFileStatus wide_text_status(const DosTextReader *head)
 // limit): a binary EDID is whole blocks, and anything else is some other
 // file that happens to begin with 00h. Unless named .bin, a file of NUL
 // bytes, hexadecimal digits and white space, digits among them, is text.
-EdidFileStatus read_binary(DosTextReader *reader, bool named_binary, EdidBlock *blocks,
-                           int count, EdidFileReport *report)
+EdidFileStatus read_binary(DosTextReader *reader, bool named_binary, EdidBlock *blocks, int count,
+                           EdidFileReport *report)
 {
     report->tokens_read = 0;
     report->first_bad_token = -1;
@@ -176,8 +174,7 @@ EdidFileStatus read_binary(DosTextReader *reader, bool named_binary, EdidBlock *
 
 } // namespace
 
-EdidFileStatus edid_load_binary_file(const char *file_name, EdidBlock *blocks, int count,
-                                     EdidFileReport *report)
+EdidFileStatus edid_load_binary_file(const char *file_name, EdidBlock *blocks, int count, EdidFileReport *report)
 {
     std::FILE *file = std::fopen(file_name, "rb");
     if (file == nullptr)
@@ -224,8 +221,7 @@ EdidFileStatus load_opened(std::FILE *file, const char *file_name, EdidBlock *bl
 
 } // namespace
 
-EdidFileStatus edid_load_any_file(const char *file_name, EdidBlock *blocks, int count,
-                                  EdidFileReport *report)
+EdidFileStatus edid_load_any_file(const char *file_name, EdidBlock *blocks, int count, EdidFileReport *report)
 {
     std::FILE *file = std::fopen(file_name, "rb");
     if (file == nullptr)

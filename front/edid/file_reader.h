@@ -23,11 +23,11 @@ constexpr long edid_binary_file_limit = 256L * edid_block_length;
 
 // What a load found besides the values.
 struct EdidFileReport {
-    long tokens_read;     // words (or bytes) found, at most as many as asked for
+    long tokens_read; // words (or bytes) found, at most as many as asked for
     // First word that is not a hexadecimal byte, or -1: one of those asked
     // for, or one after them (every word of a text file must be a byte).
     long first_bad_token;
-    long file_length;     // a binary file's length; -1 when beyond the limit
+    long file_length; // a binary file's length; -1 when beyond the limit
 };
 
 // Loads the named text file into block. On any status but edid_file_ok the
@@ -39,8 +39,7 @@ EdidFileStatus edid_load_file(const char *file_name, EdidBlock *block, EdidFileR
 // an open file into the entries of blocks, block after block, as
 // edid_load_file does, and the words after them until one is not a byte;
 // edid_file_short when fewer were found.
-EdidFileStatus edid_read_text(std::FILE *file, EdidBlock *blocks, int count,
-                              EdidFileReport *report);
+EdidFileStatus edid_read_text(std::FILE *file, EdidBlock *blocks, int count, EdidFileReport *report);
 
 // Whether the word of `length` characters is a byte: one or two hexadecimal
 // digits and nothing else ("000", "A15", "0x12", "-1" and "FF," are not).
@@ -65,8 +64,7 @@ bool edid_word_value(const char *word, std::size_t length, std::int32_t *value);
 // says how many). A binary file's bytes are taken as they are, so it never
 // has a word that is not a byte; it must be whole 128-byte blocks
 // (edid_file_not_blocks, the report giving its length).
-EdidFileStatus edid_load_any_file(const char *file_name, EdidBlock *blocks, int count,
-                                  EdidFileReport *report);
+EdidFileStatus edid_load_any_file(const char *file_name, EdidBlock *blocks, int count, EdidFileReport *report);
 
 // True for a name ending in .bin, in either case (DOS names are upper case).
 bool edid_name_is_binary(const char *name);

@@ -63,8 +63,10 @@ int timing_fits_descriptor(const ModeTiming *t, char *why, std::size_t size)
         return refuse(why, size, "a vertical blank of %u lines", v_blank, 4095);
     // Below 10 MHz a clock is taken for damaged data.
     if (t->clock_khz < 10000 || t->clock_khz > 655350 || t->clock_khz % 10 != 0) {
-        std::snprintf(why, size, "the mode's pixel clock is %lu kHz, and the descriptor holds 10.00 to "
-                      "655.35 MHz in steps of 0.01 MHz", static_cast<unsigned long>(t->clock_khz));
+        std::snprintf(why, size,
+                      "the mode's pixel clock is %lu kHz, and the descriptor holds 10.00 to "
+                      "655.35 MHz in steps of 0.01 MHz",
+                      static_cast<unsigned long>(t->clock_khz));
         return 1;
     }
     return 0;

@@ -92,8 +92,10 @@ bool read_flag(const char *word, Flags *flags)
         int Flags::*polarity;
         int sign;
     } polarities[] = {
-        {"+hsync", &Flags::h_polarity, 1}, {"-hsync", &Flags::h_polarity, -1},
-        {"+vsync", &Flags::v_polarity, 1}, {"-vsync", &Flags::v_polarity, -1},
+        {"+hsync", &Flags::h_polarity, 1},
+        {"-hsync", &Flags::h_polarity, -1},
+        {"+vsync", &Flags::v_polarity, 1},
+        {"-vsync", &Flags::v_polarity, -1},
     };
     for (const auto &p : polarities) {
         if (same_word(word, p.name) && flags->*p.polarity == 0) {
@@ -184,8 +186,9 @@ int read_modeline(const char *text, ModeTiming *timing, char *why, std::size_t s
         t.v_sync = v[2] - v[1];
         t.v_back = v[3] - v[2];
     } else if (!halve_lines(v, &t)) {
-        return refuse(why, size, "an interlaced mode's descriptor holds one field: the height, the "
-                                 "vertical porch and sync must be even, the total odd");
+        return refuse(why, size,
+                      "an interlaced mode's descriptor holds one field: the height, the "
+                      "vertical porch and sync must be even, the total odd");
     }
     *timing = t;
     return 0;

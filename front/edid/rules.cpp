@@ -31,7 +31,7 @@ int edid_announced_count(std::int32_t byte_126, const char *what, const char *na
     if (announced <= edid_max_blocks)
         return announced;
     std::printf("Error reading %s%s - byte 126 is %02Xh: %d blocks, and this program holds at "
-                "most %d\n", what, name, static_cast<unsigned>(byte_126) & 0xFFu, announced,
-                edid_max_blocks);
+                "most %d\n",
+                what, name, static_cast<unsigned>(byte_126) & 0xFFu, announced, edid_max_blocks);
     return -1;
 }

@@ -162,8 +162,7 @@ void set_byte(EdidBlocks *blocks, int offset, std::uint32_t value)
 
 // The descriptor text as EDID holds it: the characters, a line feed when
 // there is room, blanks after it.
-int set_descriptor_text(const EditChange *change, std::uint8_t tag, const char *what,
-                        EdidBlocks *blocks)
+int set_descriptor_text(const EditChange *change, std::uint8_t tag, const char *what, EdidBlocks *blocks)
 {
     std::uint8_t bytes[edid_block_length];
     for (int i = 0; i < edid_block_length; ++i)
@@ -176,8 +175,10 @@ int set_descriptor_text(const EditChange *change, std::uint8_t tag, const char *
     }
     if (index < 0) {
         char why[120];
-        std::snprintf(why, sizeof why, "the block has no %s descriptor (%02Xh) and no unused one "
-                      "(10h) in descriptors 2 to 4 to take", what, static_cast<unsigned>(tag));
+        std::snprintf(why, sizeof why,
+                      "the block has no %s descriptor (%02Xh) and no unused one "
+                      "(10h) in descriptors 2 to 4 to take",
+                      what, static_cast<unsigned>(tag));
         return refuse(change->word, why);
     }
     const int start = edid_first_descriptor + index * edid_descriptor_length;

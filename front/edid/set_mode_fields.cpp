@@ -38,8 +38,8 @@ int read_cvt(const char *value, EditChange *change, char *why, std::size_t size)
 // A rate of the range limits descriptor: its byte, and 255 more when its
 // flag in byte 4 is set (EDID 1.4).
 struct Rate {
-    int offset;       // in the descriptor
-    unsigned flag;    // the bit of byte 4
+    int offset;    // in the descriptor
+    unsigned flag; // the bit of byte 4
 };
 
 const Rate rates[4] = {{5, 0x01}, {6, 0x02}, {7, 0x04}, {8, 0x08}}; // min V, max V, min H, max H
@@ -64,15 +64,20 @@ int widen_rates(const ModeTiming *timing, bool offsets, int start, EdidBlocks *b
     unsigned value[4];
     for (int k = 0; k < 4; ++k)
         value[k] = read_rate(blocks, start, rates[k]);
-    if (needed.v_hz_low < value[0]) value[0] = needed.v_hz_low;
-    if (needed.v_hz_high > value[1]) value[1] = needed.v_hz_high;
-    if (needed.h_khz_low < value[2]) value[2] = needed.h_khz_low;
-    if (needed.h_khz_high > value[3]) value[3] = needed.h_khz_high;
+    if (needed.v_hz_low < value[0])
+        value[0] = needed.v_hz_low;
+    if (needed.v_hz_high > value[1])
+        value[1] = needed.v_hz_high;
+    if (needed.h_khz_low < value[2])
+        value[2] = needed.h_khz_low;
+    if (needed.h_khz_high > value[3])
+        value[3] = needed.h_khz_high;
     const unsigned most = offsets ? 510 : 255;
     if (value[1] > most || value[3] > most) {
-        std::snprintf(why, size, "the range limits descriptor holds rates up to %u Hz and %u kHz%s, "
-                      "and the mode needs %u Hz and %u kHz", most, most, offsets ? "" : " before EDID 1.4",
-                      value[1], value[3]);
+        std::snprintf(why, size,
+                      "the range limits descriptor holds rates up to %u Hz and %u kHz%s, "
+                      "and the mode needs %u Hz and %u kHz",
+                      most, most, offsets ? "" : " before EDID 1.4", value[1], value[3]);
         return 1;
     }
     for (int k = 0; k < 4; ++k)

@@ -12,32 +12,32 @@
 // pixel clock.
 struct EdidTiming {
     bool present;
-    unsigned width;              // horizontal active pixels
-    unsigned height;             // vertical active lines
-    unsigned refresh_hz;         // the frame rate, rounded to whole hertz
-    std::uint32_t clock_10khz;   // the pixel clock in units of 10 kHz
+    unsigned width;            // horizontal active pixels
+    unsigned height;           // vertical active lines
+    unsigned refresh_hz;       // the frame rate, rounded to whole hertz
+    std::uint32_t clock_10khz; // the pixel clock in units of 10 kHz
     bool interlaced;
 };
 
 struct EdidSummary {
-    bool complete;              // 128 bytes or more were given; nothing else is set otherwise
-    char manufacturer[4];       // three letters "A" to "Z", '?' for a code outside them
-    std::uint16_t product;      // bytes 10-11, little-endian
-    std::uint32_t serial;       // bytes 12-15, little-endian
-    bool has_name;              // a monitor name descriptor (FCh) is present
-    char name[14];              // its text up to the line feed, trailing blanks dropped
-    bool checksum_ok;           // the 128 bytes add up to 0 modulo 256
-    unsigned header_wrong;      // bit i set: byte i differs from the EDID header
-    unsigned week;              // byte 16
-    unsigned year;              // 1990 + byte 17
-    unsigned version;           // byte 18
-    unsigned revision;          // byte 19
-    bool has_serial_text;       // a serial number descriptor (FFh) is present
-    char serial_text[14];       // as name
-    unsigned width_cm;          // byte 21
-    unsigned height_cm;         // byte 22
+    bool complete;         // 128 bytes or more were given; nothing else is set otherwise
+    char manufacturer[4];  // three letters "A" to "Z", '?' for a code outside them
+    std::uint16_t product; // bytes 10-11, little-endian
+    std::uint32_t serial;  // bytes 12-15, little-endian
+    bool has_name;         // a monitor name descriptor (FCh) is present
+    char name[14];         // its text up to the line feed, trailing blanks dropped
+    bool checksum_ok;      // the 128 bytes add up to 0 modulo 256
+    unsigned header_wrong; // bit i set: byte i differs from the EDID header
+    unsigned week;         // byte 16
+    unsigned year;         // 1990 + byte 17
+    unsigned version;      // byte 18
+    unsigned revision;     // byte 19
+    bool has_serial_text;  // a serial number descriptor (FFh) is present
+    char serial_text[14];  // as name
+    unsigned width_cm;     // byte 21
+    unsigned height_cm;    // byte 22
     EdidTiming timing;
-    unsigned extension_count;   // byte 126
+    unsigned extension_count; // byte 126
     // Damage in the fields above: -1, or the first letter (0 to 2) whose
     // five-bit code is 0 or above 26, and that code.
     int manufacturer_bad_letter;

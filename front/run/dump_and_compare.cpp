@@ -50,8 +50,7 @@ BlockComparison compare_blocks(const EdidBlocks *device, const EdidBlocks *file)
     return result;
 }
 
-BlockComparison show_and_compare(const RunOptions *options, const EdidBlocks *device,
-                                 const EdidBlocks *file)
+BlockComparison show_and_compare(const RunOptions *options, const EdidBlocks *device, const EdidBlocks *file)
 {
     if (!options->quiet) {
         std::printf("\nEDID read from file:\n");

@@ -27,5 +27,4 @@ BlockComparison compare_blocks(const EdidBlocks *device, const EdidBlocks *file)
 
 // Prints the file's blocks unless quiet (with -d their decode, quiet or
 // not) and compares all their entries either way.
-BlockComparison show_and_compare(const RunOptions *options, const EdidBlocks *device,
-                                 const EdidBlocks *file);
+BlockComparison show_and_compare(const RunOptions *options, const EdidBlocks *device, const EdidBlocks *file);

@@ -51,8 +51,8 @@ int load_input(const RunOptions *options, bool base_only, EdidBlocks *blocks)
 void recompute_checksums(EdidBlocks *blocks)
 {
     for (int k = 0; k < blocks->count; ++k)
-        blocks->block[k].entries[edid_block_length - 1] =
-            static_cast<std::int32_t>(edid_checksum_byte(&blocks->block[k]));
+        blocks->block[k].entries[edid_block_length - 1] = static_cast<std::int32_t>(
+            edid_checksum_byte(&blocks->block[k]));
 }
 
 // `dropped` is the number of extension blocks IN's byte 126 announced, when

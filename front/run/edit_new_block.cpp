@@ -52,8 +52,8 @@ void print_new_defaults(const EditChange (&changes)[max_sets], int count)
         EditField field;
         const char *text;
     } defaults[] = {
-        {edit_vendor, "vendor=ZZZ"}, {edit_product, "product=0"}, {edit_serial, "serial=0"},
-        {edit_name, "name=ddcedid"}, {edit_week, "week=0"}, {edit_year, "year=2026"},
+        {edit_vendor, "vendor=ZZZ"},          {edit_product, "product=0"}, {edit_serial, "serial=0"},
+        {edit_name, "name=ddcedid"},          {edit_week, "week=0"},       {edit_year, "year=2026"},
         {edit_size, "size=0x0 (none given)"},
     };
     const char *separator = "";
@@ -78,7 +78,8 @@ void print_mode_notes(bool made, const EditChange (&changes)[max_sets], int coun
         if (!edit_sets_timing(c.field) || c.computed_khz == c.timing.clock_khz)
             continue;
         std::printf("%s: CVT gives %lu.%03lu MHz, and the descriptor holds %lu.%02lu MHz (steps of "
-                    "0.01 MHz)\n", c.word, static_cast<unsigned long>(c.computed_khz / 1000),
+                    "0.01 MHz)\n",
+                    c.word, static_cast<unsigned long>(c.computed_khz / 1000),
                     static_cast<unsigned long>(c.computed_khz % 1000),
                     static_cast<unsigned long>(c.timing.clock_khz / 1000),
                     static_cast<unsigned long>(c.timing.clock_khz % 1000 / 10));

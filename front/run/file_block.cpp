@@ -95,7 +95,8 @@ int check_checksums(const char *name, const EdidBlocks *file)
             continue;
         print_refusal(name);
         std::printf("checksum error%s: the bytes add up to %02Xh, not 00h (--force writes it "
-                    "anyway)\n", k == 0 ? "" : " in the extension block", sum);
+                    "anyway)\n",
+                    k == 0 ? "" : " in the extension block", sum);
         return 1;
     }
     return 0;

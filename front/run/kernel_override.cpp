@@ -25,13 +25,15 @@ int load_whole_edid(const char *name, std::size_t *length)
         return 1;
     if (!edid_holds_header(&override_blocks.block[0])) {
         std::printf("Error in --override %s - bytes 0 to 7 are not the EDID header: the kernel is "
-                    "given a whole, valid EDID only\n", name);
+                    "given a whole, valid EDID only\n",
+                    name);
         return 1;
     }
     for (int k = 0; k < override_blocks.count; ++k) {
         if (edid_block_sum(&override_blocks.block[k]) != 0) {
             std::printf("Error in --override %s - block %d's checksum does not hold: the kernel is "
-                        "given a whole, valid EDID only\n", name, k);
+                        "given a whole, valid EDID only\n",
+                        name, k);
             return 1;
         }
     }

@@ -51,8 +51,7 @@ int write_blocks(const EdidBlocks *file)
     } else {
         status = edid_write_command(&file->block[0], show_two_blocks_progress);
         if (status == 0)
-            status = edid_write_block_at(&file->block[1], edid_extension_offset,
-                                         show_two_blocks_progress);
+            status = edid_write_block_at(&file->block[1], edid_extension_offset, show_two_blocks_progress);
     }
     console_clear_progress();
     return status;
@@ -74,8 +73,8 @@ void print_write_failure(const EdidBlocks *file)
         std::printf("no byte was written: the display holds what it held before\n");
         return;
     }
-    std::printf("%d of %d bytes were written: the display now holds part of the file\n",
-                update_bytes_written, written_entry_count(file));
+    std::printf("%d of %d bytes were written: the display now holds part of the file\n", update_bytes_written,
+                written_entry_count(file));
 }
 
 // " --bus N" or " -m N": the words that select the run's output again.
@@ -109,8 +108,7 @@ void print_unverified_patch(const RunOptions *options)
 
 // What a read-back that differs from the file says about the EEPROM: a part
 // that kept every byte is most likely write-protected.
-void print_read_back_difference(const std::uint8_t *before, const EdidBlocks *device,
-                                const EdidBlocks *file)
+void print_read_back_difference(const std::uint8_t *before, const EdidBlocks *device, const EdidBlocks *file)
 {
     std::printf("Update FAILURE\n");
     bool changed = false;

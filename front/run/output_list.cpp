@@ -46,8 +46,8 @@ void print_blocks(const PlatformOutput &output)
     for (unsigned k = 1; k < announced; ++k) {
         char kind[edid_extension_kind_size] = "not read";
         if (k < held)
-            edid_extension_kind_text(output.extension_kinds[k - 1][0], output.extension_kinds[k - 1][1],
-                                     kind, sizeof kind);
+            edid_extension_kind_text(output.extension_kinds[k - 1][0], output.extension_kinds[k - 1][1], kind,
+                                     sizeof kind);
         std::printf("%s%s", k == 1 ? ": " : ", ", kind);
     }
 }
@@ -60,8 +60,8 @@ void print_output_line(const PlatformOutput &output)
     // The summary reads the base block only, which edid holds whenever the
     // whole length says there is one.
     edid_summary_text(output.edid, output.edid_length, summary, sizeof summary);
-    std::printf("%s %u: %s %s %s %s", output.unlinked ? "--bus" : "-m", output.number,
-                output.connector, output.adapter, state_text(output.state), summary);
+    std::printf("%s %u: %s %s %s %s", output.unlinked ? "--bus" : "-m", output.number, output.connector,
+                output.adapter, state_text(output.state), summary);
     print_blocks(output);
     std::printf("\n");
 }

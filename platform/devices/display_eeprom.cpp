@@ -50,7 +50,10 @@ bool DisplayEeprom::on_write(std::uint8_t data)
     return addressed_ != nullptr && addressed_->on_write(data);
 }
 
-int DisplayEeprom::on_read() { return addressed_ != nullptr ? addressed_->on_read() : -1; }
+int DisplayEeprom::on_read()
+{
+    return addressed_ != nullptr ? addressed_->on_read() : -1;
+}
 
 void DisplayEeprom::on_master_ack(bool ack)
 {

@@ -18,10 +18,12 @@ std::size_t usable_size(std::size_t size)
 
 } // namespace
 
-bool Eeprom24c02::valid_size(std::size_t size) { return size != 0 && usable_size(size) == size; }
+bool Eeprom24c02::valid_size(std::size_t size)
+{
+    return size != 0 && usable_size(size) == size;
+}
 
-Eeprom24c02::Eeprom24c02(std::span<const std::uint8_t> image, const MicrosecondClock &clock)
-    : clock_(clock)
+Eeprom24c02::Eeprom24c02(std::span<const std::uint8_t> image, const MicrosecondClock &clock) : clock_(clock)
 {
     size_ = image.size() == 128 ? 128u : 256u;
     own_memory_.fill(0xFF);
@@ -40,7 +42,10 @@ Eeprom24c02::Eeprom24c02(std::uint8_t *storage, std::size_t size, const Microsec
     size_ = static_cast<unsigned>(usable);
 }
 
-bool Eeprom24c02::busy() const { return clock_.now_us() < busy_until_us_; }
+bool Eeprom24c02::busy() const
+{
+    return clock_.now_us() < busy_until_us_;
+}
 
 void Eeprom24c02::on_start()
 {

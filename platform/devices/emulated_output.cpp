@@ -25,8 +25,8 @@ bool sample_sda(I2cBusDecoder *bus, SciRequest &regs)
 
 bool is_emulated_line_call(std::uint16_t subfunction)
 {
-    return subfunction == sci_end_control || subfunction == sci_write_scl ||
-           subfunction == sci_write_sda || subfunction == sci_read_sda;
+    return subfunction == sci_end_control || subfunction == sci_write_scl || subfunction == sci_write_sda ||
+           subfunction == sci_read_sda;
 }
 
 bool emulated_line_call(I2cBusDecoder *bus, SciRequest &regs)
@@ -39,11 +39,8 @@ bool emulated_line_call(I2cBusDecoder *bus, SciRequest &regs)
         bus->set_sda(true);
         return true;
     case sci_write_scl:
-    case sci_write_sda:
-        return drive_line(bus, regs);
-    case sci_read_sda:
-        return sample_sda(bus, regs);
-    default:
-        return false;
+    case sci_write_sda: return drive_line(bus, regs);
+    case sci_read_sda: return sample_sda(bus, regs);
+    default: return false;
     }
 }

@@ -27,15 +27,27 @@ void I2cBusDecoder::set_sda(bool high)
     update_bus(old_scl, old_sda);
 }
 
-bool I2cBusDecoder::scl() const { return master_scl_; }
+bool I2cBusDecoder::scl() const
+{
+    return master_scl_;
+}
 
-bool I2cBusDecoder::sda() const { return master_sda_ && device_sda_ && !stuck_low_; }
+bool I2cBusDecoder::sda() const
+{
+    return master_sda_ && device_sda_ && !stuck_low_;
+}
 
-bool I2cBusDecoder::sample_fails() const { return phase_ == Phase::transmit && fetch_failed_; }
+bool I2cBusDecoder::sample_fails() const
+{
+    return phase_ == Phase::transmit && fetch_failed_;
+}
 
 // A fault of the display, present from the moment it is set: its edge is no
 // START or STOP.
-void I2cBusDecoder::set_sda_stuck_low(bool stuck) { stuck_low_ = stuck; }
+void I2cBusDecoder::set_sda_stuck_low(bool stuck)
+{
+    stuck_low_ = stuck;
+}
 
 void I2cBusDecoder::update_bus(bool old_scl, bool old_sda)
 {
@@ -78,20 +90,15 @@ void I2cBusDecoder::on_stop_condition()
 void I2cBusDecoder::on_scl_rising()
 {
     switch (phase_) {
-    case Phase::receive:
-        receive_bit();
-        break;
-    case Phase::transmit:
-        ++bit_count_;
-        break;
+    case Phase::receive: receive_bit(); break;
+    case Phase::transmit: ++bit_count_; break;
     case Phase::ack_in:
         ack_ = !sda();
         target_->on_master_ack(ack_);
         break;
     case Phase::idle:
     case Phase::ack_out:
-    case Phase::ignore:
-        break;
+    case Phase::ignore: break;
     }
 }
 
@@ -120,12 +127,8 @@ void I2cBusDecoder::on_scl_falling()
             device_sda_ = !ack_;
         }
         break;
-    case Phase::ack_out:
-        end_ack_out();
-        break;
-    case Phase::transmit:
-        transmit_next_bit();
-        break;
+    case Phase::ack_out: end_ack_out(); break;
+    case Phase::transmit: transmit_next_bit(); break;
     case Phase::ack_in:
         if (ack_)
             begin_transmit();
@@ -133,8 +136,7 @@ void I2cBusDecoder::on_scl_falling()
             phase_ = Phase::ignore;
         break;
     case Phase::idle:
-    case Phase::ignore:
-        break;
+    case Phase::ignore: break;
     }
 }
 

@@ -96,8 +96,7 @@ void console_show_progress(int bytes_written, int bytes_total)
     std::fflush(stdout);
     runtime_before_stdout = console_clear_progress;
     char line[48];
-    const int length = std::snprintf(line, sizeof line, "\r%d of %d bytes written", bytes_written,
-                                     bytes_total);
+    const int length = std::snprintf(line, sizeof line, "\r%d of %d bytes written", bytes_written, bytes_total);
     write_error_text(line, length);
     progress_showing = true;
     progress_length = length - 1;

@@ -125,20 +125,15 @@ int platform_check_new_name(const char *name)
     const NameCheck check = check_new_dos_name(name);
     const char *const start = "Error saving to filename";
     switch (check.verdict) {
-    case NameVerdict::kept:
-        return 0;
+    case NameVerdict::kept: return 0;
     case NameVerdict::pattern:
         std::printf("%s %s - DOS reads * and ? in a name as a pattern\n", start, name);
         break;
     case NameVerdict::bad_character:
         std::printf("%s %s - DOS does not keep '%c' in a file name\n", start, name, check.character);
         break;
-    case NameVerdict::no_name:
-        std::printf("%s %s - it names no file\n", start, name);
-        break;
-    case NameVerdict::cut:
-        std::printf("%s %s - DOS would save it as %s\n", start, name, check.as);
-        break;
+    case NameVerdict::no_name: std::printf("%s %s - it names no file\n", start, name); break;
+    case NameVerdict::cut: std::printf("%s %s - DOS would save it as %s\n", start, name, check.as); break;
     case NameVerdict::device:
         std::printf("%s %s - %s is a DOS device, not a file\n", start, name, check.as);
         break;

@@ -70,20 +70,35 @@ void wait_ms(unsigned n)
     pit_wait_ms(n);
 }
 
-int platform_begin(const PlatformRunFiles *) { return 0; }
+int platform_begin(const PlatformRunFiles *)
+{
+    return 0;
+}
 
-int platform_end() { return 0; }
+int platform_end()
+{
+    return 0;
+}
 
 // DOS keeps no list of the video BIOS's outputs: only the serial control
 // service knows them, and asking it means taking a bus.
 // Only the serial control services know the outputs: the front end reads
 // each one's EDID over its bus.
-int platform_list_outputs(PlatformOutputShow) { return platform_outputs_on_bus; }
+int platform_list_outputs(PlatformOutputShow)
+{
+    return platform_outputs_on_bus;
+}
 
 // No fast bus: the program itself clocks the lines through the video BIOS.
-int platform_fast_bus() { return 1; }
+int platform_fast_bus()
+{
+    return 1;
+}
 
-int platform_name_bus(unsigned) { return 1; }
+int platform_name_bus(unsigned)
+{
+    return 1;
+}
 
 // Only the serial control services know the outputs: -l reads each one.
 const PlatformTexts *platform_texts()

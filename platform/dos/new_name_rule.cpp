@@ -8,7 +8,10 @@ namespace {
 constexpr std::size_t base_most = 8;
 constexpr std::size_t extension_most = 3;
 
-bool is_separator(char c) { return c == '\\' || c == '/'; }
+bool is_separator(char c)
+{
+    return c == '\\' || c == '/';
+}
 
 bool is_bad_character(char c)
 {
@@ -16,8 +19,8 @@ bool is_bad_character(char c)
     return byte < 0x20 || std::strchr(" \"+,:;<=>[]|", c) != nullptr;
 }
 
-const char *const devices[] = {"CON",  "NUL",  "PRN",  "AUX",  "CLOCK$", "COM1", "COM2",
-                               "COM3", "COM4", "LPT1", "LPT2", "LPT3"};
+const char *const devices[] = {"CON",  "NUL",  "PRN",  "AUX",  "CLOCK$", "COM1",
+                               "COM2", "COM3", "COM4", "LPT1", "LPT2",   "LPT3"};
 
 // The device a base names, or null.
 const char *device_named(const char *base, std::size_t length)
@@ -78,7 +81,10 @@ bool is_dot_folder(Part part)
            (part.length == 2 && part.at[0] == '.' && part.at[1] == '.');
 }
 
-std::size_t at_most(std::size_t length, std::size_t most) { return length < most ? length : most; }
+std::size_t at_most(std::size_t length, std::size_t most)
+{
+    return length < most ? length : most;
+}
 
 // Appends the part as DOS would keep it; true when that is not the part.
 bool append_kept(Part part, char *as, std::size_t *used)
@@ -101,7 +107,10 @@ bool append_kept(Part part, char *as, std::size_t *used)
     return names.more_dots || base != names.base.length || extension != names.extension.length;
 }
 
-NameCheck verdict(NameVerdict kind) { return NameCheck{kind, '\0', {}}; }
+NameCheck verdict(NameVerdict kind)
+{
+    return NameCheck{kind, '\0', {}};
+}
 
 } // namespace
 
@@ -112,7 +121,8 @@ NameCheck check_new_dos_name(const char *name)
         return verdict(NameVerdict::too_long);
     if (std::strchr(name, '*') != nullptr || std::strchr(name, '?') != nullptr)
         return verdict(NameVerdict::pattern);
-    const std::size_t drive = length >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])) ? 2 : 0;
+    const std::size_t drive =
+        length >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0])) ? 2 : 0;
     for (std::size_t i = drive; i < length; ++i) {
         if (is_bad_character(name[i])) {
             NameCheck check = verdict(NameVerdict::bad_character);

@@ -21,8 +21,8 @@ enum class NameVerdict {
 
 struct NameCheck {
     NameVerdict verdict;
-    char character;          // the bad character
-    char as[new_name_most];  // cut: the name DOS would make; device: the device
+    char character;         // the bad character
+    char as[new_name_most]; // cut: the name DOS would make; device: the device
 };
 
 NameCheck check_new_dos_name(const char *name);

@@ -38,8 +38,7 @@ void pit_wait_ms(unsigned n)
     const std::uint64_t wanted = static_cast<std::uint64_t>(n) * counts_per_ms +
                                  (n * extra_counts_per_1000_ms + 999u) / 1000u;
     const std::uint8_t control_before = in_byte(system_control);
-    out_byte(system_control,
-             static_cast<std::uint8_t>((control_before & ~speaker_data) | channel2_gate));
+    out_byte(system_control, static_cast<std::uint8_t>((control_before & ~speaker_data) | channel2_gate));
     out_byte(pit_control, channel2_mode2);
     out_byte(pit_channel2, 0);
     out_byte(pit_channel2, 0);

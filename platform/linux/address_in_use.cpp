@@ -35,15 +35,14 @@ std::optional<std::string> bound_driver(const std::filesystem::path &client)
     return name;
 }
 
-}  // namespace
+} // namespace
 
 std::string eeprom_client_name(unsigned adapter)
 {
     return std::to_string(adapter) + "-0050";
 }
 
-std::string bind_failure_reason(int err, const std::filesystem::path &devices_folder,
-                                unsigned adapter)
+std::string bind_failure_reason(int err, const std::filesystem::path &devices_folder, unsigned adapter)
 {
     if (err != EBUSY)
         return std::strerror(err);

@@ -20,5 +20,4 @@ std::string eeprom_client_name(unsigned adapter);
 // the module", DRIVER read from devices_folder/N-0050/driver, or "... by a
 // kernel driver: ..." when that link cannot be read. Otherwise the system's
 // text.
-std::string bind_failure_reason(int err, const std::filesystem::path &devices_folder,
-                                unsigned adapter);
+std::string bind_failure_reason(int err, const std::filesystem::path &devices_folder, unsigned adapter);

@@ -121,7 +121,7 @@ int natural_compare(const std::string &a, const std::string &b)
     return a.compare(b);
 }
 
-}  // namespace
+} // namespace
 
 bool connector_before(const DdcConnector &a, const DdcConnector &b)
 {

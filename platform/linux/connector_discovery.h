@@ -21,21 +21,21 @@
 
 // How an output's bus was found.
 enum class BusFound {
-    ddc_link,          // the connector's ddc link
-    under_connector,   // an adapter registered under the connector
-    named,             // --bus N, checked as a display's bus (display_bus.h)
+    ddc_link,        // the connector's ddc link
+    under_connector, // an adapter registered under the connector
+    named,           // --bus N, checked as a display's bus (display_bus.h)
 };
 
 struct DdcConnector {
-    std::string name;   // "card0-VGA-1"
-    unsigned card;      // 0
-    unsigned adapter;   // N of i2c-N, the adapter the ddc link names
+    std::string name; // "card0-VGA-1"
+    unsigned card;    // 0
+    unsigned adapter; // N of i2c-N, the adapter the ddc link names
     BusFound found = BusFound::ddc_link;
 };
 
 struct ConnectorList {
     std::vector<DdcConnector> connectors;
-    int error = 0;      // errno when the folder could not be read, else 0
+    int error = 0; // errno when the folder could not be read, else 0
     // A named bus refused: the subject and the reason of the error line.
     std::string refused{};
     std::string refusal{};

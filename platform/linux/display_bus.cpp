@@ -82,7 +82,7 @@ std::string in_quotes(const std::string &name)
     return "\"" + name + "\"";
 }
 
-}  // namespace
+} // namespace
 
 DisplayBusCheck check_display_bus(const fs::path &adapters_folder, unsigned adapter)
 {
@@ -96,8 +96,7 @@ DisplayBusCheck check_display_bus(const fs::path &adapters_folder, unsigned adap
     }
     check.name = read_first_line(folder / "name");
     if (says_smbus(check.name)) {
-        check.refusal = "not a display bus: the adapter " + in_quotes(check.name) + " is an SMBus; " +
-                        spd_note;
+        check.refusal = "not a display bus: the adapter " + in_quotes(check.name) + " is an SMBus; " + spd_note;
         return check;
     }
     const fs::path parent = folder.parent_path();

@@ -22,8 +22,8 @@
 
 struct DisplayBusCheck {
     bool accepted = false;
-    std::string name;     // the adapter's name file, "" when unreadable
-    std::string refusal;  // why it is refused, empty when accepted
+    std::string name;    // the adapter's name file, "" when unreadable
+    std::string refusal; // why it is refused, empty when accepted
 };
 
 // adapters_folder is /sys/bus/i2c/devices on a running system.

@@ -78,11 +78,13 @@ void print_lasting_form(const DdcConnector &connector, const char *file_name)
                     name.c_str());
     else
         std::printf("  ddcedid --edit %s %s (a binary copy), then sudo mkdir -p /lib/firmware/edid && "
-                    "sudo cp %s /lib/firmware/edid/\n", file_name, name.c_str(), name.c_str());
+                    "sudo cp %s /lib/firmware/edid/\n",
+                    file_name, name.c_str(), name.c_str());
     std::printf("  the kernel parameter drm.edid_firmware=%s:edid/%s\n", short_name(connector).c_str(),
                 name.c_str());
     std::printf("  on Debian: an initramfs-tools hook that copies /lib/firmware/edid/%s into the "
-                "initramfs, then sudo update-initramfs -u (the README shows one)\n", name.c_str());
+                "initramfs, then sudo update-initramfs -u (the README shows one)\n",
+                name.c_str());
 }
 
 // The connector probed again, so that its modes come from the new EDID.
@@ -100,7 +102,8 @@ int report(const DdcConnector &connector, const std::vector<std::uint8_t> &now, 
     if (bytes == nullptr) {
         if (now.empty())
             std::printf("override taken back: the kernel reports no EDID for %s (it reads none from the "
-                        "display)\n", name);
+                        "display)\n",
+                        name);
         else
             std::printf("override taken back: the kernel reports the display's own EDID for %s (%zu bytes)\n",
                         name, now.size());
@@ -111,7 +114,8 @@ int report(const DdcConnector &connector, const std::vector<std::uint8_t> &now, 
         return 0;
     }
     std::printf("the kernel reports another EDID for %s than %s (%zu bytes, not %zu): it did not take "
-                "the override\n", name, file_name, now.size(), length);
+                "the override\n",
+                name, file_name, now.size(), length);
     return 1;
 }
 

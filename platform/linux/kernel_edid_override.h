@@ -20,8 +20,8 @@
 #include "os_error_log.h"
 
 struct KernelFolders {
-    std::filesystem::path drm_class;  // /sys/class/drm
-    std::filesystem::path debug_dri;  // /sys/kernel/debug/dri
+    std::filesystem::path drm_class; // /sys/class/drm
+    std::filesystem::path debug_dri; // /sys/kernel/debug/dri
 };
 
 inline const std::filesystem::path debug_dri_folder{"/sys/kernel/debug/dri"};

@@ -24,8 +24,8 @@ namespace {
 // The character-device major number of i2c-dev; the minor is the adapter.
 constexpr unsigned i2c_dev_major = 89;
 constexpr long eeprom_address = eeprom_device_address;
-constexpr unsigned long needed_functions =
-    I2C_FUNC_SMBUS_READ_BYTE | I2C_FUNC_SMBUS_READ_BYTE_DATA | I2C_FUNC_SMBUS_WRITE_BYTE_DATA;
+constexpr unsigned long needed_functions = I2C_FUNC_SMBUS_READ_BYTE | I2C_FUNC_SMBUS_READ_BYTE_DATA |
+                                           I2C_FUNC_SMBUS_WRITE_BYTE_DATA;
 
 // Plain I2C moves any block in one combined transfer; the offset's byte
 // goes first, then the bytes read, or the bytes written, in the same transfer.
@@ -40,10 +40,7 @@ public:
     LibI2cDevice &operator=(const LibI2cDevice &) = delete;
 
     int receive_byte() override { return i2c_smbus_read_byte(fd_); }
-    int read_byte_data(std::uint8_t command) override
-    {
-        return i2c_smbus_read_byte_data(fd_, command);
-    }
+    int read_byte_data(std::uint8_t command) override { return i2c_smbus_read_byte_data(fd_, command); }
     int write_byte_data(std::uint8_t command, std::uint8_t value) override
     {
         return i2c_smbus_write_byte_data(fd_, command, value);
@@ -142,7 +139,7 @@ int LibI2cDevice::plain_transfer(const I2cMessage *messages, unsigned count)
 // Empty when fd is the i2c-dev node of the adapter, else the reason.
 std::string check_node(int fd, unsigned adapter)
 {
-    struct stat st{};
+    struct stat st {};
     if (fstat(fd, &st) != 0)
         return std::strerror(errno);
     if (!S_ISCHR(st.st_mode) || major(st.st_rdev) != i2c_dev_major || minor(st.st_rdev) != adapter)
@@ -168,15 +165,14 @@ std::string bind_eeprom(int fd, const std::filesystem::path &devices_folder, uns
     return {};
 }
 
-}  // namespace
+} // namespace
 
 std::string i2c_device_path(unsigned adapter)
 {
     return "/dev/i2c-" + std::to_string(adapter);
 }
 
-LibI2cOpener::LibI2cOpener(std::filesystem::path devices_folder)
-    : devices_folder_(std::move(devices_folder))
+LibI2cOpener::LibI2cOpener(std::filesystem::path devices_folder) : devices_folder_(std::move(devices_folder))
 {
 }
 

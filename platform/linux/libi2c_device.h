@@ -11,7 +11,7 @@
 // What opening a bus gave: the device, or the reason it could not be had.
 struct SmbusOpenResult {
     std::unique_ptr<SmbusDevice> device;
-    std::string failure;   // the system's reason, empty on success
+    std::string failure; // the system's reason, empty on success
 };
 
 // Opens buses by adapter number; a seam so that tests need no kernel.

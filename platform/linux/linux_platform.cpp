@@ -69,7 +69,7 @@ public:
 
 bool fast_bus = false;
 
-}  // namespace
+} // namespace
 
 void platform_sci_call(SciRequest *regs)
 {

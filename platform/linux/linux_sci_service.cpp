@@ -9,16 +9,14 @@ namespace {
 
 constexpr std::uint16_t all_line_capabilities = 0x000F;
 
-}  // namespace
+} // namespace
 
 // One output under software control: the kernel device, the transport that
 // speaks to it, and the decoder that the line calls drive.
 struct LinuxSciService::OpenBus {
     OpenBus(std::uint16_t port_number, std::unique_ptr<SmbusDevice> kernel_device, OsErrorLog &log,
             std::string name)
-        : port(port_number),
-          device(std::move(kernel_device)),
-          transport(*device, log, std::move(name)),
+        : port(port_number), device(std::move(kernel_device)), transport(*device, log, std::move(name)),
           decoder(&transport)
     {
     }
@@ -29,12 +27,9 @@ struct LinuxSciService::OpenBus {
     I2cBusDecoder decoder;
 };
 
-LinuxSciService::LinuxSciService(Discover discover, std::string drm_folder_name,
-                                 SmbusOpener &opener, OsErrorLog &log)
-    : discover_(std::move(discover)),
-      drm_folder_name_(std::move(drm_folder_name)),
-      opener_(opener),
-      log_(log)
+LinuxSciService::LinuxSciService(Discover discover, std::string drm_folder_name, SmbusOpener &opener,
+                                 OsErrorLog &log)
+    : discover_(std::move(discover)), drm_folder_name_(std::move(drm_folder_name)), opener_(opener), log_(log)
 {
 }
 

@@ -36,8 +36,7 @@ public:
 
     // discover is asked once, on the first call that needs the outputs;
     // drm_folder_name names the folder it reads in error lines.
-    LinuxSciService(Discover discover, std::string drm_folder_name, SmbusOpener &opener,
-                    OsErrorLog &log);
+    LinuxSciService(Discover discover, std::string drm_folder_name, SmbusOpener &opener, OsErrorLog &log);
     ~LinuxSciService();
     LinuxSciService(const LinuxSciService &) = delete;
     LinuxSciService &operator=(const LinuxSciService &) = delete;

@@ -34,18 +34,20 @@ void add_unlinked_buses(const std::filesystem::path &adapters_folder, const Conn
         const DisplayBusCheck check = check_display_bus(adapters_folder, adapter);
         if (!check.accepted)
             continue;
-        ListedOutput bus{adapter, "unlinked \"" + check.name + "\"", "i2c-" + std::to_string(adapter),
-                         OutputState::unknown, {}};
+        ListedOutput bus{adapter,
+                         "unlinked \"" + check.name + "\"",
+                         "i2c-" + std::to_string(adapter),
+                         OutputState::unknown,
+                         {}};
         bus.unlinked = true;
         outputs->push_back(bus);
     }
 }
 
-}  // namespace
+} // namespace
 
-int list_drm_outputs(const std::filesystem::path &drm_folder,
-                     const std::filesystem::path &adapters_folder, OsErrorLog &log,
-                     std::vector<ListedOutput> *outputs)
+int list_drm_outputs(const std::filesystem::path &drm_folder, const std::filesystem::path &adapters_folder,
+                     OsErrorLog &log, std::vector<ListedOutput> *outputs)
 {
     const ConnectorList list = discover_ddc_connectors(drm_folder);
     if (list.error != 0) {
@@ -60,8 +62,8 @@ int list_drm_outputs(const std::filesystem::path &drm_folder,
         std::string adapter = "i2c-" + std::to_string(c.adapter);
         if (c.found == BusFound::under_connector)
             adapter += " (under connector)";
-        outputs->push_back(ListedOutput{number++, c.name, adapter, connector_state(folder),
-                                        connector_edid(folder)});
+        outputs->push_back(
+            ListedOutput{number++, c.name, adapter, connector_state(folder), connector_edid(folder)});
     }
     add_unlinked_buses(adapters_folder, list, outputs);
     return 0;

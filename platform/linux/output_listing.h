@@ -20,9 +20,8 @@
 // Fills *outputs. Returns 0, or 1 when the folder cannot be read (reported
 // as "<folder>: <reason>"). No connector at all is an empty list, with the
 // note "<folder>: no display connector with a DDC bus".
-int list_drm_outputs(const std::filesystem::path &drm_folder,
-                     const std::filesystem::path &adapters_folder, OsErrorLog &log,
-                     std::vector<ListedOutput> *outputs);
+int list_drm_outputs(const std::filesystem::path &drm_folder, const std::filesystem::path &adapters_folder,
+                     OsErrorLog &log, std::vector<ListedOutput> *outputs);
 
 // The connector's status file: "connected", "disconnected", anything else
 // (or none) unknown.

@@ -14,8 +14,7 @@ PacedDevice::~PacedDevice()
     deadline_.reach();
 }
 
-template <typename Transfer>
-int PacedDevice::paced(Transfer transfer)
+template <typename Transfer> int PacedDevice::paced(Transfer transfer)
 {
     deadline_.reach();
     const int result = transfer(*device_);

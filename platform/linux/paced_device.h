@@ -32,8 +32,7 @@ public:
 private:
     // Waits for the deadline, makes the transfer, and counts the waits after
     // it from its end.
-    template <typename Transfer>
-    int paced(Transfer transfer);
+    template <typename Transfer> int paced(Transfer transfer);
 
     std::unique_ptr<SmbusDevice> device_;
     WaitDeadline &deadline_;

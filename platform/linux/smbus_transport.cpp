@@ -11,7 +11,7 @@ bool not_acknowledged(int err)
     return err == ENXIO || err == EREMOTEIO;
 }
 
-}  // namespace
+} // namespace
 
 SmbusTransport::SmbusTransport(SmbusDevice &device, OsErrorLog &log, std::string device_name)
     : device_(device), log_(log), device_name_(std::move(device_name))
@@ -215,8 +215,7 @@ bool SmbusTransport::read_range(unsigned offset, unsigned count, std::uint8_t *d
 
 bool SmbusTransport::write_paged(std::uint8_t data)
 {
-    const bool follows = page_count_ > 0 &&
-                         offset_ == static_cast<std::uint8_t>(page_start_ + page_count_) &&
+    const bool follows = page_count_ > 0 && offset_ == static_cast<std::uint8_t>(page_start_ + page_count_) &&
                          offset_ / page_size == page_start_ / page_size;
     if (page_count_ > 0 && !follows && !flush_page())
         return false;

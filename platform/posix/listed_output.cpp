@@ -5,8 +5,7 @@
 
 namespace {
 
-template <std::size_t N>
-void copy_name(char (&field)[N], const std::string &name)
+template <std::size_t N> void copy_name(char (&field)[N], const std::string &name)
 {
     const std::size_t length = std::min(name.size(), N - 1);
     std::memcpy(field, name.data(), length);

@@ -14,7 +14,7 @@ struct ListedOutput {
     std::string adapter;
     OutputState state;
     std::vector<std::uint8_t> edid;
-    bool unlinked = false;   // a display bus no connector names: number is its --bus N
+    bool unlinked = false; // a display bus no connector names: number is its --bus N
 };
 
 // The seam's fixed-size form: names cut to fit their fields, the first

@@ -121,8 +121,7 @@ int console_finish_output()
         note_output_failure(errno);
     if (!output_lost)
         return 0;
-    std::fprintf(stderr, "standard output could not be written: %s\n",
-                 std::strerror(output_errno));
+    std::fprintf(stderr, "standard output could not be written: %s\n", std::strerror(output_errno));
     return 1;
 }
 
@@ -142,8 +141,8 @@ void console_show_progress(int bytes_written, int bytes_total)
     wrap_stdout();
     std::fflush(stdout);
     char line[64];
-    const int length = std::snprintf(line, sizeof line, "\r\033[K%d of %d bytes written",
-                                     bytes_written, bytes_total);
+    const int length = std::snprintf(line, sizeof line, "\r\033[K%d of %d bytes written", bytes_written,
+                                     bytes_total);
     if (length > 0)
         (void)!write(STDERR_FILENO, line, static_cast<size_t>(length));
     progress_showing = true;

@@ -46,8 +46,7 @@ void discard(const std::string &temporary)
 
 // Fills the temporary file and puts it on the disk. Returns 0, or 1 with
 // errno set and the file removed.
-int write_temporary(int fd, const std::string &temporary, const std::uint8_t *bytes,
-                    std::size_t length)
+int write_temporary(int fd, const std::string &temporary, const std::uint8_t *bytes, std::size_t length)
 {
     if (fchmod(fd, new_file_mode()) != 0 || posix_write_all(fd, bytes, length) != 0 || fsync(fd) != 0) {
         discard(temporary);
@@ -118,8 +117,7 @@ enum class Unnamed { saved, failed, refused };
 // The bytes in a file without a name, which takes the name once it is whole
 // and on the disk. `refused` (errno untouched by a failure) when the system
 // has no unnamed files here or no way to name one.
-Unnamed save_unnamed(const std::string &folder, const char *name, const std::uint8_t *bytes,
-                     std::size_t length)
+Unnamed save_unnamed(const std::string &folder, const char *name, const std::uint8_t *bytes, std::size_t length)
 {
     const int fd = open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -158,8 +156,7 @@ int save(const char *name, const std::uint8_t *bytes, std::size_t length)
     }
     std::string temporary = folder + ".ddcedid-XXXXXX";
     const int fd = mkstemp(temporary.data());
-    if (fd < 0 || write_temporary(fd, temporary, bytes, length) != 0 ||
-        take_name(temporary, name) != 0)
+    if (fd < 0 || write_temporary(fd, temporary, bytes, length) != 0 || take_name(temporary, name) != 0)
         return 1;
     sync_folder(folder);
     return 0;

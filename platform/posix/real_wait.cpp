@@ -51,10 +51,7 @@ timespec to_timespec(nanoseconds t)
 // deviation, each moving a sixteenth of the way to every new sample.
 class WakeLatency {
 public:
-    nanoseconds margin() const
-    {
-        return std::clamp(mean_ + 2 * spread_, min_margin_ns, max_margin_ns);
-    }
+    nanoseconds margin() const { return std::clamp(mean_ + 2 * spread_, min_margin_ns, max_margin_ns); }
 
     void learn(nanoseconds lateness)
     {

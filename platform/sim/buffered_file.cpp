@@ -5,7 +5,10 @@
 
 #include "control_escape.h"
 
-BufferedFile::~BufferedFile() { close(); }
+BufferedFile::~BufferedFile()
+{
+    close();
+}
 
 std::string BufferedFile::open(const std::string &path)
 {
@@ -46,5 +49,6 @@ void BufferedFile::report_failure()
     if (failed_)
         return;
     failed_ = true;
-    std::fprintf(stderr, "ddcedid-sim: cannot write %s: %s\n", escape_controls(path_).c_str(), std::strerror(errno));
+    std::fprintf(stderr, "ddcedid-sim: cannot write %s: %s\n", escape_controls(path_).c_str(),
+                 std::strerror(errno));
 }

@@ -12,20 +12,20 @@ constexpr unsigned no_offset = 0xFFFFFFFFu;
 
 struct OutputConfig {
     std::uint16_t port = 0;
-    bool absent = false;          // no EEPROM behind the lines
-    bool write_protect = false;   // writes acknowledged, nothing stored
+    bool absent = false;                     // no EEPROM behind the lines
+    bool write_protect = false;              // writes acknowledged, nothing stored
     unsigned write_protect_from = no_offset; // offsets from here up keep their bytes
-    unsigned unsteady_byte = no_offset; // reads after the first have bit 0 inverted
-    bool sda_stuck_low = false;   // a broken display holding SDA low
+    unsigned unsteady_byte = no_offset;      // reads after the first have bit 0 inverted
+    bool sda_stuck_low = false;              // a broken display holding SDA low
     std::uint32_t write_cycle_ms = 5;
     std::vector<std::uint8_t> eeprom; // 128, 256 or whole 256-byte segments up to 32 KiB
 };
 
 struct CapabilityConfig {
-    bool fail = false;        // subfunction 10h fails
-    std::uint8_t bl = 0x0F;   // capability bits reported
-    std::uint16_t dx = 0;     // highest output number reported
-    bool keep_dx = false;     // 10h leaves DX as passed in
+    bool fail = false;      // subfunction 10h fails
+    std::uint8_t bl = 0x0F; // capability bits reported
+    std::uint16_t dx = 0;   // highest output number reported
+    bool keep_dx = false;   // 10h leaves DX as passed in
 };
 
 struct DisplayConfig {

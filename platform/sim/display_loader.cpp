@@ -28,8 +28,7 @@ struct Fault {
     throw Fault{where + ": " + what};
 }
 
-void check_fields(const Json &object, const std::string &where,
-                  std::initializer_list<const char *> known)
+void check_fields(const Json &object, const std::string &where, std::initializer_list<const char *> known)
 {
     for (const auto &item : object.items()) {
         const bool is_known = item.key() == "comment" ||
@@ -140,8 +139,8 @@ OutputConfig read_output(const Json &value, std::size_t index)
     if (object.contains("sda_stuck_low"))
         output.sda_stuck_low = read_bool(object.at("sda_stuck_low"), where + ".sda_stuck_low");
     if (object.contains("write_cycle_ms"))
-        output.write_cycle_ms =
-            static_cast<std::uint32_t>(read_uint(object.at("write_cycle_ms"), where + ".write_cycle_ms", max_u32));
+        output.write_cycle_ms = static_cast<std::uint32_t>(
+            read_uint(object.at("write_cycle_ms"), where + ".write_cycle_ms", max_u32));
     return output;
 }
 
@@ -174,8 +173,9 @@ void read_description(const Json &top, const std::filesystem::path &base, Loaded
 {
     if (!top.is_object())
         throw Fault{"must hold a JSON object"};
-    check_fields(top, "", {"clock", "call_us", "call_log", "trace", "capabilities",
-                           "begin_control_fails", "fail_call", "outputs"});
+    check_fields(top, "",
+                 {"clock", "call_us", "call_log", "trace", "capabilities", "begin_control_fails", "fail_call",
+                  "outputs"});
     DisplayConfig &config = loaded.config;
     config = DisplayConfig{};
     if (top.contains("clock"))
@@ -215,10 +215,10 @@ public:
 private:
     struct Level {
         bool object;
-        std::string where;             // the container's place, "" for the top
-        std::set<std::string> names;   // an object's names so far
-        std::string name;              // an object's latest name
-        std::size_t items = 0;         // a list's items so far
+        std::string where;           // the container's place, "" for the top
+        std::set<std::string> names; // an object's names so far
+        std::string name;            // an object's latest name
+        std::size_t items = 0;       // a list's items so far
     };
 
     static std::string joined(const std::string &where, const std::string &name)
@@ -259,13 +259,9 @@ bool ParseWatch::see(int depth, nlohmann::detail::parse_event_t event, const Jso
             fail(joined(level.where, level.name), "given twice");
         break;
     }
-    case Event::value:
-        next_place();
-        break;
+    case Event::value: next_place(); break;
     case Event::object_end:
-    case Event::array_end:
-        open_.pop_back();
-        break;
+    case Event::array_end: open_.pop_back(); break;
     }
     return true;
 }
@@ -288,7 +284,7 @@ std::string read_bounded_file(const std::string &path, std::string &text, bool &
     std::FILE *file = std::fopen(path.c_str(), "rb");
     if (file == nullptr)
         return std::string("cannot read it: ") + std::strerror(errno);
-    struct stat status{};
+    struct stat status {};
     regular = ::fstat(::fileno(file), &status) == 0 && S_ISREG(status.st_mode);
     char chunk[65536];
     std::size_t got = 0;
@@ -316,9 +312,8 @@ std::string parse_display_description(std::string_view text, const std::filesyst
         // hold (1e400) fails as something other than syntax.
         ParseWatch watch;
         loaded.document = Json::parse(text.begin(), text.end(),
-                                      [&watch](int depth, nlohmann::detail::parse_event_t event, Json &parsed) {
-                                          return watch.see(depth, event, parsed);
-                                      });
+                                      [&watch](int depth, nlohmann::detail::parse_event_t event,
+                                               Json &parsed) { return watch.see(depth, event, parsed); });
         read_description(loaded.document, base_dir, loaded);
     } catch (const TooDeep &) {
         return "nested deeper than " + std::to_string(display_max_nesting) + " levels";

@@ -38,9 +38,9 @@ constexpr int display_max_nesting = 64;
 
 struct LoadedDisplay {
     DisplayConfig config;
-    nlohmann::ordered_json document;   // the description as read
-    bool outputs_listed = false;       // "outputs" was in the description
-    bool regular_file = false;         // read from a regular file, which a save may replace
+    nlohmann::ordered_json document; // the description as read
+    bool outputs_listed = false;     // "outputs" was in the description
+    bool regular_file = false;       // read from a regular file, which a save may replace
 };
 
 // Parses a description. Returns an empty string, or the fault in one line.

@@ -18,7 +18,7 @@ namespace {
 // not a regular file.
 nlink_t regular_file_links(const std::string &path)
 {
-    struct stat status{};
+    struct stat status {};
     if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return 0;
     return status.st_nlink;
@@ -57,7 +57,7 @@ std::string DisplayLock::take(const std::string &description)
             return {};
         return system_fault("cannot open the " + shown, open_error);
     }
-    struct stat status{};
+    struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
         return shown + " is not a regular file";

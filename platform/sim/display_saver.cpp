@@ -16,8 +16,7 @@
 #include "eeprom_text.h"
 #include "posix_io.h"
 
-void store_images(nlohmann::ordered_json &document, bool outputs_listed,
-                  const std::vector<SavedImage> &images)
+void store_images(nlohmann::ordered_json &document, bool outputs_listed, const std::vector<SavedImage> &images)
 {
     if (!outputs_listed) {
         document["outputs"] = nlohmann::ordered_json::array();
@@ -94,7 +93,8 @@ std::string random_letters(std::size_t count)
     unsigned char bytes[16] = {};
     count = std::min(count, sizeof bytes);
     if (::getrandom(bytes, count, 0) != static_cast<ssize_t>(count)) {
-        std::uint64_t seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+        std::uint64_t seed = static_cast<std::uint64_t>(
+            std::chrono::steady_clock::now().time_since_epoch().count());
         for (std::size_t i = 0; i < count; ++i, seed = seed * 6364136223846793005u + 1442695040888963407u)
             bytes[i] = static_cast<unsigned char>(seed >> 56);
     }
@@ -187,7 +187,7 @@ std::string replace_file(const std::string &path, const std::string &text, NewFi
     const std::string target = resolved(path, fault);
     if (target.empty())
         return fault;
-    struct stat old_status{};
+    struct stat old_status {};
     if (::stat(target.c_str(), &old_status) != 0)
         return fault_text("cannot find the file");
     if (!S_ISREG(old_status.st_mode))

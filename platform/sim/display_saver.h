@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 struct SavedImage {
-    std::size_t index;   // position in the description's output list
+    std::size_t index; // position in the description's output list
     std::uint16_t port;
     std::span<const std::uint8_t> bytes;
 };
@@ -19,8 +19,7 @@ struct SavedImage {
 // at their indexes, every other field left as it was. A description that
 // listed no outputs (and so had the built-in ones) gains an "outputs" list
 // holding every image given, each with its port.
-void store_images(nlohmann::ordered_json &document, bool outputs_listed,
-                  const std::vector<SavedImage> &images);
+void store_images(nlohmann::ordered_json &document, bool outputs_listed, const std::vector<SavedImage> &images);
 
 // How the new file of a save is made: unnamed (O_TMPFILE) where the file
 // system has such files, else under a name of its own from the start. The

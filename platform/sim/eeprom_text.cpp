@@ -22,8 +22,7 @@ int hex_digit(char c)
 
 std::string bad_token(std::size_t offset, std::string_view token)
 {
-    return "byte " + std::to_string(offset) + " is \"" + std::string(token) +
-           "\", not two hexadecimal digits";
+    return "byte " + std::to_string(offset) + " is \"" + std::string(token) + "\", not two hexadecimal digits";
 }
 
 } // namespace

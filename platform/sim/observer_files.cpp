@@ -10,8 +10,8 @@ namespace {
 
 bool same_inode(const std::string &a, const std::string &b, bool &both_exist)
 {
-    struct stat first{};
-    struct stat second{};
+    struct stat first {};
+    struct stat second {};
     both_exist = ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0;
     return both_exist && first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }

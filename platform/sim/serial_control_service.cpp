@@ -22,7 +22,10 @@ SerialControlService::SerialControlService(const DisplayConfig &config, const Mi
         outputs_.push_back(std::make_unique<SimOutput>(output, clock));
 }
 
-const SimOutput *SerialControlService::output(std::uint16_t port) const { return find(port); }
+const SimOutput *SerialControlService::output(std::uint16_t port) const
+{
+    return find(port);
+}
 
 SimOutput *SerialControlService::find(std::uint16_t port) const
 {

@@ -30,9 +30,9 @@ struct SimOutput {
 
     std::uint16_t port;
     std::vector<std::uint8_t> initial_image;
-    std::vector<std::uint8_t> memory;     // the EEPROM's cells
-    std::unique_ptr<DisplayEeprom> part;  // null when absent
-    Eeprom24c02 *eeprom;                  // the part's EEPROM, null when absent
+    std::vector<std::uint8_t> memory;    // the EEPROM's cells
+    std::unique_ptr<DisplayEeprom> part; // null when absent
+    Eeprom24c02 *eeprom;                 // the part's EEPROM, null when absent
     I2cBusDecoder bus;
 };
 

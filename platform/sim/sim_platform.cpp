@@ -37,13 +37,17 @@ int platform_begin(const PlatformRunFiles *files)
     }
     const std::string fault = virtual_display::load_file(path, run_file_names(files));
     if (!fault.empty()) {
-        std::fprintf(stderr, "ddcedid-sim: display file %s: %s\n", escape_controls(path).c_str(), fault.c_str());
+        std::fprintf(stderr, "ddcedid-sim: display file %s: %s\n", escape_controls(path).c_str(),
+                     fault.c_str());
         return 1;
     }
     return 0;
 }
 
-int platform_end() { return virtual_display::finish(); }
+int platform_end()
+{
+    return virtual_display::finish();
+}
 
 // Output N is connector virtual-N on adapter port-N; an output without an
 // EEPROM behind its lines is a connector with nothing plugged in.
@@ -61,9 +65,15 @@ int platform_list_outputs(PlatformOutputShow show)
     return 0;
 }
 
-int platform_fast_bus() { return 1; }
+int platform_fast_bus()
+{
+    return 1;
+}
 
-int platform_name_bus(unsigned) { return 1; }
+int platform_name_bus(unsigned)
+{
+    return 1;
+}
 
 const PlatformTexts *platform_texts()
 {

@@ -70,7 +70,7 @@ private:
 
     SimClock clock_;
     LoadedDisplay loaded_;
-    std::string file_path_; // empty: nothing is saved
+    std::string file_path_;             // empty: nothing is saved
     std::unique_ptr<DisplayLock> lock_; // held from the load until the save is done
     SerialControlService service_;
     std::unique_ptr<CallLog> log_;
@@ -191,7 +191,10 @@ int install(LoadedDisplay loaded, std::string file_path, std::unique_ptr<Display
 
 namespace virtual_display {
 
-void reset() { current() = std::make_unique<Display>(builtin_loaded(), std::string()); }
+void reset()
+{
+    current() = std::make_unique<Display>(builtin_loaded(), std::string());
+}
 
 std::string load_file(const std::string &path, const std::vector<std::string> &run_files)
 {
@@ -221,7 +224,10 @@ int load_json(std::string_view text, std::string *fault, const std::string &base
     return install(std::move(loaded), std::string(), nullptr, fault);
 }
 
-int finish() { return current()->finish(); }
+int finish()
+{
+    return current()->finish();
+}
 
 std::optional<std::vector<std::uint8_t>> eeprom(std::uint16_t port)
 {
@@ -249,12 +255,24 @@ std::optional<BusLevels> bus_levels(std::uint16_t port)
     return BusLevels{output->bus.scl(), output->bus.sda()};
 }
 
-std::uint64_t clock_us() { return current()->clock().now_us(); }
+std::uint64_t clock_us()
+{
+    return current()->clock().now_us();
+}
 
-std::uint64_t call_count() { return current()->service().calls(); }
+std::uint64_t call_count()
+{
+    return current()->service().calls();
+}
 
 } // namespace virtual_display
 
-void platform_sci_call(SciRequest *regs) { current()->call(*regs); }
+void platform_sci_call(SciRequest *regs)
+{
+    current()->call(*regs);
+}
 
-void wait_ms(unsigned n) { current()->wait(n); }
+void wait_ms(unsigned n)
+{
+    current()->wait(n);
+}

@@ -76,8 +76,8 @@ TEST_F(EdidCommands, ABlockBeyondTheSecondIsReadThroughItsSegment)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     // Priming, then the block: START 60h segment, START A0h word address,
     // START A1h; the bytes read are not written, so they do not show here.
-    const std::vector<std::vector<int>> want = {
-        {0x60, 2}, {0xA0, 0x80}, {0xA1}, {0x60, 2}, {0xA0, 0x80}, {0xA1}};
+    const std::vector<std::vector<int>> want = {{0x60, 2}, {0xA0, 0x80}, {0xA1},
+                                                {0x60, 2}, {0xA0, 0x80}, {0xA1}};
     EXPECT_EQ(written_bytes(), want);
 }
 

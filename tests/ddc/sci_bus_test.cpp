@@ -133,17 +133,14 @@ TEST_F(SciBus, OpenChecksTheCapabilityReportAndEachStep)
     const OpenCase cases[] = {
         {"DX equal to the monitor", 1, false, 0x0F, 1, 0, 0, ""},
         {"DX one below", 2, false, 0x0F, 1, 0, 1, " monitor number requested is not available\n"},
-        {"monitor -1", -1, false, 0x0F, 0xFFFF, 0, 1,
-         " monitor number requested is not available\n"},
+        {"monitor -1", -1, false, 0x0F, 0xFFFF, 0, 1, " monitor number requested is not available\n"},
         {"largest", 0xFFFF, false, 0x0F, 0xFFFF, 0, 0, ""},
         {"BL FFh", 0, false, 0xFF, 0, 0, 0, ""},
         {"BL 07h", 0, false, 0x07, 1, 0, 1, " incorrect read/write capabilities reported\n"},
         {"BL F0h", 0, false, 0xF0, 1, 0, 1, " incorrect read/write capabilities reported\n"},
-        {"monitor checked before BL", 3, false, 0x07, 1, 0, 1,
-         " monitor number requested is not available\n"},
+        {"monitor checked before BL", 3, false, 0x07, 1, 0, 1, " monitor number requested is not available\n"},
         {"query fails", 0, true, 0x0F, 1, 0, 1, "fatal error on request for capabilities\n"},
-        {"begin control fails", 0, false, 0x0F, 1, 2, 1,
-         "failure attempting to begin DDC control\n"},
+        {"begin control fails", 0, false, 0x0F, 1, 2, 1, "failure attempting to begin DDC control\n"},
         {"SCL fails", 0, false, 0x0F, 1, 3, 1, "failure attempting to set SCL hi on open\n"},
         {"SDA fails", 0, false, 0x0F, 1, 4, 1, "failure attempting to set SDA hi on open\n"},
         {"sampling SDA fails", 0, false, 0x0F, 1, 5, 1, "failure attempting to read SDA on open\n"},
@@ -222,8 +219,7 @@ TEST_F(SciBus, AServiceThatLeavesDxComparesAgainstTheDxPassedIn)
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(ddc_open_channel(0), 0);
     EXPECT_EQ(ddc_open_channel(1), 1);
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              " monitor number requested is not available\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), " monitor number requested is not available\n");
 }
 
 struct StepFailure {
@@ -324,8 +320,7 @@ TEST_F(SciBus, AFailedCallInsideAReadByteFailsTheByteAtOnce)
         ::testing::internal::CaptureStdout();
         const int value = ddc_read_byte(call % 2);
         const bool in_a_bit = call <= 40;
-        EXPECT_EQ(::testing::internal::GetCapturedStdout(), in_a_bit ? "SDA read error\n" : "")
-            << call;
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), in_a_bit ? "SDA read error\n" : "") << call;
         EXPECT_EQ(value, ddc_byte_failed) << call;
         EXPECT_EQ(fake_call_count(), call) << "no call after the failed one";
     }

@@ -24,7 +24,7 @@ public:
     void start();
     void stop();
     void write_bit(bool bit);
-    int read_bit();              // the level, or -1
+    int read_bit();                      // the level, or -1
     bool write_byte(std::uint8_t value); // true when acknowledged
     std::uint8_t read_byte(bool last);
 

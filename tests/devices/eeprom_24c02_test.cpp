@@ -64,10 +64,12 @@ TEST_F(Eeprom, PageWriteWrapsInsideItsEightBytePage)
     };
     const Case cases[] = {
         {0x20, {0xA1, 0xA2, 0xA3}, {{0x20, 0xA1}, {0x21, 0xA2}, {0x22, 0xA3}}},
-        {0x0D, {0xB1, 0xB2, 0xB3, 0xB4, 0xB5},
+        {0x0D,
+         {0xB1, 0xB2, 0xB3, 0xB4, 0xB5},
          {{0x0D, 0xB1}, {0x0E, 0xB2}, {0x0F, 0xB3}, {0x08, 0xB4}, {0x09, 0xB5}}},
         // Ten bytes into one page: the last two overwrite the first two.
-        {0x30, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+        {0x30,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
          {{0x30, 9}, {0x31, 10}, {0x32, 3}, {0x33, 4}, {0x34, 5}, {0x35, 6}, {0x36, 7}, {0x37, 8}}},
     };
     for (const Case &c : cases) {
@@ -201,7 +203,7 @@ TEST_F(Eeprom, AWordAddressAloneStoresNothingAndStartsNoWriteCycle)
 TEST_F(Eeprom, OnlyItsOwnAddressIsAcknowledged)
 {
     const std::pair<std::uint8_t, bool> cases[] = {
-        {0xA0, true}, {0xA1, true}, {0xA2, false}, {0xA3, false},
+        {0xA0, true},  {0xA1, true},  {0xA2, false}, {0xA3, false},
         {0xAE, false}, {0x6E, false}, {0x50, false}, {0x00, false},
     };
     for (const auto &[address, acked] : cases) {

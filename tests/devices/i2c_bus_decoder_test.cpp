@@ -64,10 +64,7 @@ public:
         }
         return true;
     }
-    bool set_sda(bool high) override
-    {
-        return inner_.set_sda(high);
-    }
+    bool set_sda(bool high) override { return inner_.set_sda(high); }
     int sample_sda() override { return inner_.sample_sda(); }
     void wait_ms(unsigned n) override { inner_.wait_ms(n); }
 
@@ -123,8 +120,7 @@ TEST_F(Decoder, AWholeRandomReadDecodesIntoItsEvents)
     EXPECT_EQ(master.read_byte(false), 0x3C);
     EXPECT_EQ(master.read_byte(true), 0xC3);
     master.stop();
-    EXPECT_EQ(target.events,
-              (Events{"S", "AA0", "W10", "S", "AA1", "R", "M+", "R", "M-", "P"}));
+    EXPECT_EQ(target.events, (Events{"S", "AA0", "W10", "S", "AA1", "R", "M+", "R", "M-", "P"}));
 }
 
 TEST_F(Decoder, TheAcknowledgeIsDrivenFromTheEighthFallingEdgeToTheNinth)

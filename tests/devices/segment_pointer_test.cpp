@@ -72,8 +72,7 @@ TEST_F(Segmented, EachBlockIsReadThroughThePointerInOneSequence)
     for (unsigned block = 0; block < 8; ++block) {
         const auto segment = static_cast<std::uint8_t>(block / 2);
         const auto offset = static_cast<std::uint8_t>(block % 2 * 128);
-        EXPECT_EQ(master.read_segment(segment, offset, 128), slice(image, block * 128u, 128))
-            << block;
+        EXPECT_EQ(master.read_segment(segment, offset, 128), slice(image, block * 128u, 128)) << block;
     }
 }
 
@@ -116,8 +115,7 @@ TEST_F(Segmented, RepeatedStartsKeepTheSegmentUntilTheStop)
 
 TEST_F(Segmented, OnlyTheWriteAddressOfThePointerIsAcknowledgedAndOneByte)
 {
-    const std::pair<std::uint8_t, bool> cases[] = {
-        {0x60, true}, {0x61, false}, {0x62, false}, {0x30, false}};
+    const std::pair<std::uint8_t, bool> cases[] = {{0x60, true}, {0x61, false}, {0x62, false}, {0x30, false}};
     for (const auto &[address, acked] : cases) {
         master.start();
         EXPECT_EQ(master.write_byte(address), acked) << std::hex << int(address);
@@ -139,8 +137,7 @@ TEST_F(Segmented, ASegmentBeyondThePartIsNotAcknowledged)
         EXPECT_EQ(part.segment_pointer().segment(), 0u) << int(segment);
         EXPECT_EQ(master.read_bytes(0x05, 1), slice(image, 0x05, 1)) << int(segment);
     }
-    EXPECT_EQ(master.read_segment(3, 0xFF, 1), slice(image, 0x3FF, 1))
-        << "the last segment is there";
+    EXPECT_EQ(master.read_segment(3, 0xFF, 1), slice(image, 0x3FF, 1)) << "the last segment is there";
 }
 
 TEST_F(Segmented, TheCounterIsTheWordAddressAndWrapsInsideItsSegment)
@@ -263,8 +260,7 @@ TEST_F(Segmented, AnUnsteadyByteGivesItsValueOnceThenBitZeroInverted)
     later[3] ^= 0x01;
     EXPECT_EQ(master.read_segment(1, 0x80, 128), later);
     EXPECT_EQ(master.read_segment(1, 0x83, 1), slice(later, 3, 1)) << "every later read";
-    EXPECT_EQ(master.read_bytes(0x83, 1), slice(image, 0x083, 1))
-        << "segment 0's byte there is steady";
+    EXPECT_EQ(master.read_bytes(0x83, 1), slice(image, 0x083, 1)) << "segment 0's byte there is steady";
     EXPECT_EQ(contents(), image) << "nothing stored changes";
 }
 

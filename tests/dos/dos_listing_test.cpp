@@ -48,8 +48,10 @@ std::string DosListing::expected_listing()
         {"clock", "virtual"},
         {"outputs", {{{"port", 0}, {"eeprom", hex_text(first)}}, {{"port", 1}, {"eeprom", hex_text(second)}}}}};
     std::ofstream(path) << display.dump(2);
-    std::string out = run_program({DDCEDID_SIM_PATH, std::vector<std::string>{"-l"}, {{"DDCEDID_DISPLAY", path}}, session->dir()})
-                          .out;
+    std::string out =
+        run_program(
+            {DDCEDID_SIM_PATH, std::vector<std::string>{"-l"}, {{"DDCEDID_DISPLAY", path}}, session->dir()})
+            .out;
     for (std::size_t at = out.find("virtual-"); at != std::string::npos; at = out.find("virtual-", at))
         out.replace(at, 8, "output-");
     return out;

@@ -11,12 +11,19 @@ namespace {
 const Bytes good = edid_block(0);
 
 const std::vector<DosCase> left_out = {
-    {"TIMING", good, "--edit GOOD.TXT NEW1.TXT --set timing=1920x1080@60",
+    {"TIMING",
+     good,
+     "--edit GOOD.TXT NEW1.TXT --set timing=1920x1080@60",
      {"--edit", "GOOD.TXT", "NEW1.TXT", "--set", "timing=1920x1080@60"}},
-    {"MODELINE", good, "--edit GOOD.TXT NEW2.TXT --set \"modeline=148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync\"",
+    {"MODELINE",
+     good,
+     "--edit GOOD.TXT NEW2.TXT --set \"modeline=148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync\"",
      {"--edit", "GOOD.TXT", "NEW2.TXT", "--set",
       "modeline=148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync"}},
-    {"SIZE", good, "--edit GOOD.TXT NEW3.TXT --set size=53x30", {"--edit", "GOOD.TXT", "NEW3.TXT", "--set", "size=53x30"}},
+    {"SIZE",
+     good,
+     "--edit GOOD.TXT NEW3.TXT --set size=53x30",
+     {"--edit", "GOOD.TXT", "NEW3.TXT", "--set", "size=53x30"}},
     {"OVERRIDE", good, "--override GOOD.TXT", {"--override", "GOOD.TXT"}},
     {"NEWFILE", good, "--edit new NEW4.TXT --set serial=1", {"--edit", "new", "NEW4.TXT", "--set", "serial=1"}},
 };
@@ -33,7 +40,8 @@ protected:
 
 TEST_F(DosLeftOut, EachIsRefusedWithOneLine)
 {
-    const std::string fields = "--set timing, modeline and size: not in the DOS program: use ddcedid on Linux\r\n";
+    const std::string fields =
+        "--set timing, modeline and size: not in the DOS program: use ddcedid on Linux\r\n";
     const std::string lines[] = {fields, fields, fields,
                                  "--override: not in the DOS program: use ddcedid on Linux\r\n",
                                  "Error opening filename new\r\n"};

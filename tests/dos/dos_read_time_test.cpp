@@ -33,8 +33,7 @@ TEST(DosReadTime, AReadTakesAtLeastItsWaits)
     std::printf("DOSBox session without a read %.2f s, with one read %.2f s: the read %.2f s "
                 "(its waits %.3f s)\n",
                 baseline, session, session - baseline, read_waits_s);
-    EXPECT_EQ(with_read.outcome(read).out,
-              "no input file specified - no update check performed\r\n");
+    EXPECT_EQ(with_read.outcome(read).out, "no input file specified - no update check performed\r\n");
     EXPECT_GE(session - baseline, read_waits_s);
 }
 

@@ -30,7 +30,9 @@ void write_rescue_files(const DosSession &session)
 const std::vector<DosCase> rescue = {
     // Before any case with an EEPROM: there is no display to touch.
     {"EDITFIX", {}, "--edit BAD.TXT FIXED.TXT", {"--edit", "BAD.TXT", "FIXED.TXT"}},
-    {"EDITSET", {}, "-d --edit GOOD.TXT TWIN.BIN --set serial=7 --set \"vendor=ABC\" --set week=255",
+    {"EDITSET",
+     {},
+     "-d --edit GOOD.TXT TWIN.BIN --set serial=7 --set \"vendor=ABC\" --set week=255",
      {"-d", "--edit", "GOOD.TXT", "TWIN.BIN", "--set", "serial=7", "--set", "vendor=ABC", "--set", "week=255"}},
     {"EDITOLD", {}, "--edit GOOD.TXT FIXED.TXT", {"--edit", "GOOD.TXT", "FIXED.TXT"}},
     {"EDITBAD", {}, "--edit GOOD.TXT NEW.TXT --set week=99", {"--edit", "GOOD.TXT", "NEW.TXT", "--set", "week=99"}},
@@ -39,7 +41,10 @@ const std::vector<DosCase> rescue = {
     {"PATCHD", headerless(good), "-q -d -p", {"-q", "-d", "-p"}},
     {"FIXUPD", flipped(), "-q -d -f FIXED.TXT", {"-q", "-d", "-f", "FIXED.TXT"}},
     // The refusal lists every field, those the DOS program refuses too.
-    {"EDITUNK", {}, "--edit GOOD.TXT NEW.TXT --set colour=1", {"--edit", "GOOD.TXT", "NEW.TXT", "--set", "colour=1"}},
+    {"EDITUNK",
+     {},
+     "--edit GOOD.TXT NEW.TXT --set colour=1",
+     {"--edit", "GOOD.TXT", "NEW.TXT", "--set", "colour=1"}},
 };
 
 class DosRescue : public DosSuite {
@@ -55,8 +60,8 @@ protected:
         const std::string sim_out = "S" + out;
         for (std::string &word : words)
             word = word == out ? sim_out : word;
-        const ProgramResult sim =
-            run_program({DDCEDID_SIM_PATH, words, {{"DDCEDID_DISPLAY", session->dir() + "/none.json"}}, session->dir()});
+        const ProgramResult sim = run_program(
+            {DDCEDID_SIM_PATH, words, {{"DDCEDID_DISPLAY", session->dir() + "/none.json"}}, session->dir()});
         std::string expected = sim.out;
         for (std::size_t at = expected.find(sim_out); at != std::string::npos; at = expected.find(sim_out))
             expected.replace(at, sim_out.size(), out);

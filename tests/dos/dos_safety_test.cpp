@@ -45,14 +45,14 @@ DosCase refused_name(const std::string &case_name, const std::string &backup)
 }
 
 const std::vector<NameCase> names = {
-    {refused_name("LONGEXT", "A.LONGEXT"),
-     "Error saving to filename A.LONGEXT - DOS would save it as A.LON"},
+    {refused_name("LONGEXT", "A.LONGEXT"), "Error saving to filename A.LONGEXT - DOS would save it as A.LON"},
     {refused_name("LONGBASE", "LONGNAME1.TXT"),
      "Error saving to filename LONGNAME1.TXT - DOS would save it as LONGNAME.TXT"},
     {refused_name("TWODOTS", "A.B.TXT"), "Error saving to filename A.B.TXT - DOS would save it as A.B"},
     {refused_name("FOLDER", "SUBFOLDER9\\A.TXT"),
      "Error saving to filename SUBFOLDER9\\A.TXT - DOS would save it as SUBFOLDE\\A.TXT"},
-    {refused_name("STAR", "\"B*.TXT\""), "Error saving to filename B*.TXT - DOS reads * and ? in a name as a pattern"},
+    {refused_name("STAR", "\"B*.TXT\""),
+     "Error saving to filename B*.TXT - DOS reads * and ? in a name as a pattern"},
     {refused_name("QUESTION", "\"B?.TXT\""),
      "Error saving to filename B?.TXT - DOS reads * and ? in a name as a pattern"},
     // --edit's new file, refused in the same words (no backup is made).
@@ -60,7 +60,8 @@ const std::vector<NameCase> names = {
      "Error saving to filename B*.TXT - DOS reads * and ? in a name as a pattern"},
     {refused_name("DEVNUL", "NUL"), "Error saving to filename NUL - NUL is a DOS device, not a file"},
     {refused_name("CONTXT", "con.txt"), "Error saving to filename con.txt - CON is a DOS device, not a file"},
-    {refused_name("NULDIR", "NUL\\X.TXT"), "Error saving to filename NUL\\X.TXT - NUL is a DOS device, not a folder"},
+    {refused_name("NULDIR", "NUL\\X.TXT"),
+     "Error saving to filename NUL\\X.TXT - NUL is a DOS device, not a folder"},
     {refused_name("COM1DIR", "COM1\\X.TXT"),
      "Error saving to filename COM1\\X.TXT - COM1 is a DOS device, not a folder"},
     {refused_name("PRNDIR", "X\\PRN\\Y.TXT"),
@@ -223,11 +224,19 @@ TEST_F(DosStartUp, AnAtFileNamingAnotherOrADeviceIsRefused)
 // and a file that is there already, which /S never replaces.
 DosCase with_vdisplay_save_to_nul(DosCase c)
 {
-    c.after = "VDISPLAY /S NUL > " + c.name + ".VDN\r\n"
-              "VDISPLAY /S KEEP.TXT > " + c.name + ".VDK\r\n"
-              "IF ERRORLEVEL 1 GOTO " + c.name + "K\r\n"
-              "ECHO 0> " + c.name + ".VKR\r\nGOTO " + c.name + "L\r\n"
-              ":" + c.name + "K\r\nECHO 1> " + c.name + ".VKR\r\n:" + c.name + "L\r\n";
+    c.after = "VDISPLAY /S NUL > " + c.name +
+              ".VDN\r\n"
+              "VDISPLAY /S KEEP.TXT > " +
+              c.name +
+              ".VDK\r\n"
+              "IF ERRORLEVEL 1 GOTO " +
+              c.name +
+              "K\r\n"
+              "ECHO 0> " +
+              c.name + ".VKR\r\nGOTO " + c.name +
+              "L\r\n"
+              ":" +
+              c.name + "K\r\nECHO 1> " + c.name + ".VKR\r\n:" + c.name + "L\r\n";
     return c;
 }
 
@@ -259,7 +268,8 @@ TEST_F(DosDevices, ADeviceIsNoFile)
 
 TEST_F(DosDevices, VdisplaySavesOverNoFile)
 {
-    EXPECT_EQ(session->read_file("CNUL.VDK"), "VDISPLAY: KEEP.TXT is there already: /S never replaces a file\r\n");
+    EXPECT_EQ(session->read_file("CNUL.VDK"),
+              "VDISPLAY: KEEP.TXT is there already: /S never replaces a file\r\n");
     EXPECT_EQ(session->read_file("CNUL.VKR"), "1\r\n");
     EXPECT_EQ(session->read_file("KEEP.TXT"), kept_text);
 }
@@ -269,9 +279,8 @@ TEST_F(DosDevices, VdisplaySavesOverNoFile)
 std::string full_floppy()
 {
     std::string image(368640, '\0');
-    const unsigned char boot[] = {0xEB, 0x3C, 0x90, 'D', 'D', 'C', 'E', 'D', 'I', 'D', ' ',
-                                  0x00, 0x02, 2,    1,   0,   2,   112, 0,   0xD0, 0x02, 0xFD,
-                                  2,    0,    9,    0,   2,   0};
+    const unsigned char boot[] = {0xEB, 0x3C, 0x90, 'D', 'D', 'C',  'E',  'D',  'I', 'D', ' ', 0x00, 0x02, 2,
+                                  1,    0,    2,    112, 0,   0xD0, 0x02, 0xFD, 2,   0,   9,   0,    2,    0};
     std::memcpy(image.data(), boot, sizeof boot);
     image[510] = '\x55';
     image[511] = '\xAA';
@@ -349,9 +358,10 @@ bool set_immutable(const std::string &folder, bool on)
 bool make_read_only(const std::string &folder)
 {
     std::filesystem::create_directory(folder);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
-                                             std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
-                                             std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+    std::filesystem::permissions(
+        folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec |
+                    std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                    std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
     const std::string probe = folder + "/probe";
     if (std::FILE *f = std::fopen(probe.c_str(), "w")) {
         std::fclose(f);
@@ -380,8 +390,8 @@ protected:
         std::filesystem::create_directory(session->dir() + "/CD");
         read_only_folder = make_read_only(session->dir() + "/RO");
         session->write_file("FULL.IMG", full_floppy());
-        session->drives = "mount d \"" + session->dir() + "/CD\" -t cdrom\n" +
-                          "imgmount a \"" + session->dir() + "/FULL.IMG\" -t floppy\n";
+        session->drives = "mount d \"" + session->dir() + "/CD\" -t cdrom\n" + "imgmount a \"" +
+                          session->dir() + "/FULL.IMG\" -t floppy\n";
         write_case_files(*session);
         wall_seconds = session->run(disks);
         std::printf("DOSBox session of %zu runs: %.1f s\n", disks.size(), wall_seconds);
@@ -427,7 +437,8 @@ TEST_F(DosDisks, AWriteProtectedDiskFailsTheSaveWithItsReason)
     EXPECT_EQ(o.out, "");
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(o.eeprom, rescue);
-    EXPECT_EQ(session->read_file("WPROT.VDB"), "VDISPLAY: cannot write B:\\EE.TXT: the disk is write-protected\r\n");
+    EXPECT_EQ(session->read_file("WPROT.VDB"),
+              "VDISPLAY: cannot write B:\\EE.TXT: the disk is write-protected\r\n");
 }
 
 // Where DOS allows no Fail the handler answers Abort, and DOS ends the
@@ -483,8 +494,10 @@ protected:
         session = std::make_unique<DosSession>();
         session->write_file("FULL.IMG", full_floppy());
         session->write_file("ONEFREE.IMG", floppy_with_one_free_cluster());
-        session->drives = "imgmount a \"" + session->dir() + "/FULL.IMG\" -t floppy\n"
-                          "imgmount b \"" + session->dir() + "/ONEFREE.IMG\" -t floppy\n";
+        session->drives = "imgmount a \"" + session->dir() +
+                          "/FULL.IMG\" -t floppy\n"
+                          "imgmount b \"" +
+                          session->dir() + "/ONEFREE.IMG\" -t floppy\n";
         write_case_files(*session);
         std::vector<DosCase> runs = full_disk_backups;
         runs.push_back(output_past_the_free_space);
@@ -518,7 +531,8 @@ TEST_F(DosFullDisk, ABackupThatDidNotReachTheDiskFailsTheRun)
         EXPECT_EQ(o.status, 1) << c.name;
         EXPECT_EQ(o.eeprom, rescue) << c.name << ": no update after a failed backup";
     }
-    EXPECT_EQ(session->outcome(full_disk_backups[0]).err, "A:\\SAVED.TXT could not be saved: the disk is full\r\n");
+    EXPECT_EQ(session->outcome(full_disk_backups[0]).err,
+              "A:\\SAVED.TXT could not be saved: the disk is full\r\n");
     const std::string image = session->read_file("FULL.IMG");
     EXPECT_EQ(image.find("SAVED   TXT"), std::string::npos) << "no directory entry of the backup";
     EXPECT_EQ(image.find("SAVED   BIN"), std::string::npos);

@@ -41,8 +41,8 @@ const Bytes single = edid_block(3);
 DosCase with_refused_loads(DosCase c)
 {
     const std::string to = " >> " + c.name + ".VDR\r\n";
-    c.after = "VDISPLAY TOOBIG.TXT" + to + "VDISPLAY ODD.TXT" + to + "VDISPLAY FOUR.TXT /U:512" +
-              to + "VDISPLAY FOUR.TXT /U:1FGH" + to + "VDISPLAY /U:5 FOUR.TXT" + to +
+    c.after = "VDISPLAY TOOBIG.TXT" + to + "VDISPLAY ODD.TXT" + to + "VDISPLAY FOUR.TXT /U:512" + to +
+              "VDISPLAY FOUR.TXT /U:1FGH" + to + "VDISPLAY /U:5 FOUR.TXT" + to +
               "VDISPLAY FOUR.TXT /U:1 /U:2" + to;
     return c;
 }
@@ -82,8 +82,8 @@ SimOutcome DosSegments::unsteady_reference(const DosCase &c, unsigned unsteady)
         {"outputs", {{{"port", 0}, {"eeprom", hex_text(c.eeprom)}, {"unsteady_byte", unsteady}}}}};
     const std::string path = session->dir() + "/" + c.name + "-unsteady.json";
     std::ofstream(path) << display.dump(2);
-    const ProgramResult r =
-        run_program({DDCEDID_SIM_PATH, c.words, {{"DDCEDID_DISPLAY", path}}, session->dir()});
+    const ProgramResult r = run_program(
+        {DDCEDID_SIM_PATH, c.words, {{"DDCEDID_DISPLAY", path}}, session->dir()});
     return {r.out, r.status, {}};
 }
 

@@ -114,7 +114,8 @@ double DosSession::run(const std::vector<DosCase> &cases)
     write_file("dosbox.conf", "[sdl]\nfullscreen=false\n[dosbox]\nmemsize=16\n"
                               "[cpu]\ncore=normal\ncycles=max\n"
                               "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n"
-                              "[autoexec]\n" + drives + "mount c \"" + dir_ + "\"\nc:\ncall RUN.BAT\nexit\n");
+                              "[autoexec]\n" +
+                                  drives + "mount c \"" + dir_ + "\"\nc:\ncall RUN.BAT\nexit\n");
     const ProgramRun dosbox{DDCEDID_TIMEOUT_PATH,
                             {"600", DDCEDID_DOSBOX_PATH, "-conf", dir_ + "/dosbox.conf", "-noconsole"},
                             {{"SDL_VIDEODRIVER", "dummy"}, {"SDL_AUDIODRIVER", "dummy"}, {"HOME", dir_}},

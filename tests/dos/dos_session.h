@@ -26,8 +26,8 @@ struct DosCase {
     // Run through DOSTEST E, its standard error kept (COMMAND.COM cannot
     // redirect it); the command line then reaches DDCEDID unchanged.
     bool keep_errors = false;
-    std::string output_to;          // where standard output goes; "": NAME.OUT
-    std::string before;             // batch lines before the run and after it
+    std::string output_to; // where standard output goes; "": NAME.OUT
+    std::string before;    // batch lines before the run and after it
     std::string after;
     // Nonzero: run through DOSTEST M in a memory block of exactly this many
     // paragraphs, its standard error kept.
@@ -39,10 +39,10 @@ struct DosCase {
 };
 
 struct DosOutcome {
-    std::string out;  // DDCEDID's standard output as written, CR LF line ends
-    std::string err;  // its standard error, when kept
-    int status = -1;  // its ERRORLEVEL, -1 when none was recorded
-    Bytes eeprom;     // output 0 afterwards, as VDISPLAY /S saved it
+    std::string out; // DDCEDID's standard output as written, CR LF line ends
+    std::string err; // its standard error, when kept
+    int status = -1; // its ERRORLEVEL, -1 when none was recorded
+    Bytes eeprom;    // output 0 afterwards, as VDISPLAY /S saved it
     std::string vdisplay_messages;
 };
 

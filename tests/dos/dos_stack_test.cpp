@@ -96,9 +96,9 @@ std::string pattern_file(int i)
 const std::string edit_response = "--edit G[O]OD.TXT RSPNEW.TXT\r\n--set serial=4000000000\r\n"
                                   "--set vendor=QXZ\r\n--set product=65535\r\n--set week=53\r\n"
                                   "--set year=2020\r\n--set header\r\n";
-const std::vector<std::string> edit_words = {"--edit", "GOOD.TXT", "RSPNEW.TXT", "--set", "serial=4000000000",
-                                             "--set", "vendor=QXZ", "--set", "product=65535",
-                                             "--set", "week=53", "--set", "year=2020", "--set", "header"};
+const std::vector<std::string> edit_words = {
+    "--edit",        "GOOD.TXT", "RSPNEW.TXT", "--set", "serial=4000000000", "--set", "vendor=QXZ", "--set",
+    "product=65535", "--set",    "week=53",    "--set", "year=2020",         "--set", "header"};
 
 // A response file near its 2,048-byte most, its last word a pattern that
 // matches many files: the start-up's deepest path (the file's text on its
@@ -144,10 +144,16 @@ DosCase unsteady(DosCase c)
 const std::vector<DosCase> cases = {
     measured({"HELP", {}, "--help", {"--help"}}),
     measured({"REFUSED", {}, "-q -m 9 -c GOOD.TXT -x", {"-q", "-m", "9", "-c", "GOOD.TXT", "-x"}}),
-    measured({"EDITSET", {}, "-d --edit GOOD.TXT NEW.TXT --set serial=7 --set vendor=ABC --set week=12",
-              {"-d", "--edit", "GOOD.TXT", "NEW.TXT", "--set", "serial=7", "--set", "vendor=ABC", "--set", "week=12"}}),
-    measured({"EDITBAD", {}, "-d --edit GOOD.TXT BAD.TXT --set serial=7 --set vendor=ABC --set week=99",
-              {"-d", "--edit", "GOOD.TXT", "BAD.TXT", "--set", "serial=7", "--set", "vendor=ABC", "--set", "week=99"}}),
+    measured({"EDITSET",
+              {},
+              "-d --edit GOOD.TXT NEW.TXT --set serial=7 --set vendor=ABC --set week=12",
+              {"-d", "--edit", "GOOD.TXT", "NEW.TXT", "--set", "serial=7", "--set", "vendor=ABC", "--set",
+               "week=12"}}),
+    measured({"EDITBAD",
+              {},
+              "-d --edit GOOD.TXT BAD.TXT --set serial=7 --set vendor=ABC --set week=99",
+              {"-d", "--edit", "GOOD.TXT", "BAD.TXT", "--set", "serial=7", "--set", "vendor=ABC", "--set",
+               "week=99"}}),
     measured({"RSPEDIT", {}, "-d @EDIT.RSP", {}}),
     measured({"RSPMANY", {}, "@MANY.RSP", many_words()}),
     measured({"DECODE4", four, "-d -e", {"-d", "-e"}}),
@@ -192,8 +198,8 @@ protected:
         const std::string sim_out = "S" + out;
         for (std::string &word : words)
             word = word == out ? sim_out : word;
-        const ProgramResult sim =
-            run_program({DDCEDID_SIM_PATH, words, {{"DDCEDID_DISPLAY", session->dir() + "/none.json"}}, session->dir()});
+        const ProgramResult sim = run_program(
+            {DDCEDID_SIM_PATH, words, {{"DDCEDID_DISPLAY", session->dir() + "/none.json"}}, session->dir()});
         std::string expected = sim.out;
         for (std::size_t at = expected.find(sim_out); at != std::string::npos; at = expected.find(sim_out))
             expected.replace(at, sim_out.size(), out);
@@ -226,7 +232,8 @@ TEST_F(DosStack, EveryDeepPathLeavesAMarginWithinTheStackRoom)
     int deepest = 0;
     for (const DosCase &c : cases) {
         const int used = stack_used(c);
-        ASSERT_GT(used, 0) << c.name << ": " << session->read_file(c.name + ".STK") << session->read_file(c.name + ".OUT");
+        ASSERT_GT(used, 0) << c.name << ": " << session->read_file(c.name + ".STK")
+                           << session->read_file(c.name + ".OUT");
         std::printf("%-8s %5d bytes of stack\n", c.name.c_str(), used);
         EXPECT_LE(static_cast<unsigned>(used) + margin, room)
             << c.name << " uses " << used << " bytes of stack: with " << margin << " to spare, more than the "
@@ -247,7 +254,8 @@ TEST_F(DosStack, TheMeasuredRunsTakeThePathsMeant)
     // again beside DOS's.
     EXPECT_EQ(session->outcome(named("HELP")).out.rfind("usage: DDCEDID [-q]", 0), 0u);
     EXPECT_EQ(session->outcome(named("HELP")).status, 0);
-    EXPECT_EQ(session->outcome(named("LIST")).out.rfind("-m 0: output-0 port-0 connected ZYX model 17185", 0), 0u);
+    EXPECT_EQ(session->outcome(named("LIST")).out.rfind("-m 0: output-0 port-0 connected ZYX model 17185", 0),
+              0u);
     EXPECT_EQ(session->outcome(named("SAVE4")).status, 0);
     expect_same_edit_as_sim(named("EDITSET"), "NEW.TXT");
     expect_same_edit_as_sim(named("EDITBAD"), "BAD.TXT");

@@ -55,7 +55,8 @@ std::string text_lines(const Bytes &edid)
     std::string text;
     for (std::size_t k = 0; k < edid.size() / 128; ++k)
         text += hex_text(Bytes(edid.begin() + static_cast<long>(128 * k),
-                               edid.begin() + static_cast<long>(128 * (k + 1)))) + "\n";
+                               edid.begin() + static_cast<long>(128 * (k + 1)))) +
+                "\n";
     return text;
 }
 
@@ -206,8 +207,7 @@ TEST_F(DosWholeRestore, AnUnsteadyFirstByteOfAnyBlockKeepsNoBackup)
     for (const char *name : {"WU0", "WU128", "WU256", "WU384"}) {
         const DosOutcome o = session->outcome(named(name));
         const std::string block = std::to_string(std::stoi(std::string(name).substr(2)) / 128);
-        EXPECT_EQ(o.out, "the display gave different bytes in two reads of block " + block +
-                             ": no backup kept\r\n")
+        EXPECT_EQ(o.out, "the display gave different bytes in two reads of block " + block + ": no backup kept\r\n")
             << name;
         EXPECT_EQ(o.status, 1) << name;
         EXPECT_EQ(session->read_file(std::string(name) + ".TXT"), "") << name;

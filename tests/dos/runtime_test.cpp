@@ -18,7 +18,10 @@ struct StringSink {
     std::string text;
 };
 
-void put_to_string(FormatSink *sink, char c) { reinterpret_cast<StringSink *>(sink)->text += c; }
+void put_to_string(FormatSink *sink, char c)
+{
+    reinterpret_cast<StringSink *>(sink)->text += c;
+}
 
 std::string formatted(const char *format, ...)
 {
@@ -44,8 +47,8 @@ std::string host_formatted(const char *format, ...)
 TEST(DosFormat, IntegersAsTheHostPrintsThem)
 {
     const int values[] = {0, 1, -1, 42, -42, 255, 65535, 2147483647, -2147483647 - 1};
-    const char *formats[] = {"%d", "%i", "%5d", "%-5d|", "%05d", "%+d", "% d", "%.3d", "%8.3d",
-                             "%u", "%x", "%X", "%02X ", "%#x", "%o", "%#o", "%.0d", "%hhX", "%hd"};
+    const char *formats[] = {"%d", "%i", "%5d",   "%-5d|", "%05d", "%+d", "% d",  "%.3d", "%8.3d", "%u",
+                             "%x", "%X", "%02X ", "%#x",   "%o",   "%#o", "%.0d", "%hhX", "%hd"};
     for (const char *format : formats) {
         for (const int value : values)
             EXPECT_EQ(formatted(format, value), host_formatted(format, value)) << format << " " << value;
@@ -64,8 +67,7 @@ TEST(DosFormat, LongsStringsCharactersAndStars)
     EXPECT_EQ(formatted("%c%3c%-3c|", 'a', 'b', 'c'), "a  bc  |");
     EXPECT_EQ(formatted("%*d|%-*d|%.*s", 4, 7, 3, 8, 2, "xyz"), "   7|8  |xy");
     EXPECT_EQ(formatted("100%% %s", "done"), "100% done");
-    EXPECT_EQ(formatted("Error reading filename %s - only %li of 128 EDID bytes found\n",
-                        "SHORT.TXT", 100L),
+    EXPECT_EQ(formatted("Error reading filename %s - only %li of 128 EDID bytes found\n", "SHORT.TXT", 100L),
               "Error reading filename SHORT.TXT - only 100 of 128 EDID bytes found\n");
 }
 
@@ -114,16 +116,26 @@ TEST(DosCommandWords, AWordLongerThanTheBufferIsMarkedCut)
 TEST(DosWildcards, MatchLikeTheDosStartUp)
 {
     const std::tuple<const char *, const char *, bool> cases[] = {
-        {"*.TXT", "GOOD.TXT", true},     {"*.txt", "GOOD.TXT", true},
-        {"*.TXT", "GOOD.RSP", false},    {"W?.TXT", "W1.TXT", true},
-        {"W?.TXT", "W12.TXT", false},    {"*", "A", true},
-        {"*", "", true},                 {"?", "", false},
-        {"W[12].TXT", "W2.TXT", true},   {"W[12].TXT", "W3.TXT", false},
-        {"W[1-3].TXT", "W3.TXT", true},  {"W[!1].TXT", "W1.TXT", false},
-        {"W[^1].TXT", "W2.TXT", true},   {"[]]X", "]X", true},
-        {"W[1.TXT", "W[1.TXT", true},    {"W[1.TXT", "W1.TXT", false},
-        {"*A*B", "XAYB", true},          {"*A*B", "XAYBC", false},
-        {"[a-c]*", "BETA", true},        {"**.*", "A.B", true},
+        {"*.TXT", "GOOD.TXT", true},
+        {"*.txt", "GOOD.TXT", true},
+        {"*.TXT", "GOOD.RSP", false},
+        {"W?.TXT", "W1.TXT", true},
+        {"W?.TXT", "W12.TXT", false},
+        {"*", "A", true},
+        {"*", "", true},
+        {"?", "", false},
+        {"W[12].TXT", "W2.TXT", true},
+        {"W[12].TXT", "W3.TXT", false},
+        {"W[1-3].TXT", "W3.TXT", true},
+        {"W[!1].TXT", "W1.TXT", false},
+        {"W[^1].TXT", "W2.TXT", true},
+        {"[]]X", "]X", true},
+        {"W[1.TXT", "W[1.TXT", true},
+        {"W[1.TXT", "W1.TXT", false},
+        {"*A*B", "XAYB", true},
+        {"*A*B", "XAYBC", false},
+        {"[a-c]*", "BETA", true},
+        {"**.*", "A.B", true},
     };
     for (const auto &[pattern, name, match] : cases)
         EXPECT_EQ(wildcard_match(pattern, name), match) << pattern << " " << name;

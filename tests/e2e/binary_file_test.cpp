@@ -64,8 +64,8 @@ TEST_F(BinaryFile, AShortFileIsRefusedWithTheBytesFound)
         const std::string name = write_file("short.bin", body);
         for (const char *mode : {"-c", "-f"}) {
             const ProgramResult r = run({mode, name});
-            EXPECT_EQ(r.out, usage_text() + "Error reading filename short.bin - only " + std::to_string(found) +
-                                 " of 128 EDID bytes found\n")
+            EXPECT_EQ(r.out, usage_text() + "Error reading filename short.bin - only " +
+                                 std::to_string(found) + " of 128 EDID bytes found\n")
                 << mode << " " << found;
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(eeprom(0), device);

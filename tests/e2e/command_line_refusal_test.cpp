@@ -54,7 +54,9 @@ TEST_F(CommandLineRefusal, ControlCharactersInAnEchoedWordAreEscaped)
         {{"-q", "a\nb"}, "unexpected word a\\nb\n"},
         {{"-q", "-f\tx"}, "unknown option -f\\tx\nwrite the value as a word of its own: -f \\tx\n"},
         {{"-q", "-m", "1\r"}, "option -m needs a decimal number: 1\\r\n"},
-        {{"-q", "\xc2\x9b" "1m"}, "unexpected word \\u009b1m\n"},
+        {{"-q", "\xc2\x9b"
+                "1m"},
+         "unexpected word \\u009b1m\n"},
         // Blanks at either end would not show: the word is quoted.
         {{"-q", " "}, "unexpected word ' '\n"},
         {{"-q", "-m", " 1"}, "option -m needs a decimal number: ' 1'\n"},

@@ -110,8 +110,7 @@ TEST_F(Decode, AScreenSizeWithAZeroIsReadAsEdidDecodeReadsIt)
                                   " x " + std::to_string(c.height);
         const auto [ours, reference] = both_facts(block, {"-q", "-d"});
         EXPECT_EQ(ours.at("size"), reference.at("size")) << label;
-        EXPECT_NE(run({"-q", "-d"}).out.find("\n  " + std::string(c.line) + "\n"), std::string::npos)
-            << label;
+        EXPECT_NE(run({"-q", "-d"}).out.find("\n  " + std::string(c.line) + "\n"), std::string::npos) << label;
     }
 }
 
@@ -140,7 +139,7 @@ TEST_F(Decode, AnExtensionBlockIsNamedByItsTagWithDashE)
 // every block that has its header.
 TEST_F(Decode, DamagedBlocksSayWhatIsWrong)
 {
-    const Bytes good = sample_file("quill-19a.txt");  // checksum BEh
+    const Bytes good = sample_file("quill-19a.txt"); // checksum BEh
     struct Case {
         const char *why;
         std::vector<std::pair<int, int>> changes;
@@ -150,23 +149,65 @@ TEST_F(Decode, DamagedBlocksSayWhatIsWrong)
     };
     const Case cases[] = {
         {"good", {}, "good", "header ok", "checksum ok"},
-        {"checksum byte off by one", {{127, 0xBF}}, "damaged (checksum)", "header ok",
+        {"checksum byte off by one",
+         {{127, 0xBF}},
+         "damaged (checksum)",
+         "header ok",
          "checksum bad: bytes 0 to 126 add up to 42h, byte 127 should be BEh"},
-        {"one flipped bit in the serial number", {{12, 0x07}}, "damaged (checksum)", "header ok",
+        {"one flipped bit in the serial number",
+         {{12, 0x07}},
+         "damaged (checksum)",
+         "header ok",
          "checksum bad: bytes 0 to 126 add up to 46h, byte 127 should be BAh"},
-        {"16 erased bytes of descriptor 2", {{72, 0}, {73, 0}, {74, 0}, {75, 0}, {76, 0}, {77, 0},
-          {78, 0}, {79, 0}, {80, 0}, {81, 0}, {82, 0}, {83, 0}, {84, 0}, {85, 0}, {86, 0}, {87, 0}},
-         "damaged (checksum)", "header ok",
+        {"16 erased bytes of descriptor 2",
+         {{72, 0},
+          {73, 0},
+          {74, 0},
+          {75, 0},
+          {76, 0},
+          {77, 0},
+          {78, 0},
+          {79, 0},
+          {80, 0},
+          {81, 0},
+          {82, 0},
+          {83, 0},
+          {84, 0},
+          {85, 0},
+          {86, 0},
+          {87, 0}},
+         "damaged (checksum)",
+         "header ok",
          "checksum bad: bytes 0 to 126 add up to BBh, byte 127 should be 45h"},
-        {"16 bytes erased to FFh", {{16, 0xFF}, {17, 0xFF}, {18, 0xFF}, {19, 0xFF}, {20, 0xFF},
-          {21, 0xFF}, {22, 0xFF}, {23, 0xFF}, {24, 0xFF}, {25, 0xFF}, {26, 0xFF}, {27, 0xFF},
-          {28, 0xFF}, {29, 0xFF}, {30, 0xFF}, {31, 0xFF}},
-         "damaged (checksum)", "header ok",
+        {"16 bytes erased to FFh",
+         {{16, 0xFF},
+          {17, 0xFF},
+          {18, 0xFF},
+          {19, 0xFF},
+          {20, 0xFF},
+          {21, 0xFF},
+          {22, 0xFF},
+          {23, 0xFF},
+          {24, 0xFF},
+          {25, 0xFF},
+          {26, 0xFF},
+          {27, 0xFF},
+          {28, 0xFF},
+          {29, 0xFF},
+          {30, 0xFF},
+          {31, 0xFF}},
+         "damaged (checksum)",
+         "header ok",
          "checksum bad: bytes 0 to 126 add up to AAh, byte 127 should be 56h"},
-        {"a zeroed header", {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}}, "damaged (header, checksum)",
+        {"a zeroed header",
+         {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}},
+         "damaged (header, checksum)",
          "header bad: bytes 1, 2, 3, 4, 5, 6 wrong",
          "checksum bad: bytes 0 to 126 add up to 48h, byte 127 should be B8h"},
-        {"one mangled header byte", {{7, 0x01}}, "damaged (header, checksum)", "header bad: byte 7 wrong",
+        {"one mangled header byte",
+         {{7, 0x01}},
+         "damaged (header, checksum)",
+         "header bad: byte 7 wrong",
          "checksum bad: bytes 0 to 126 add up to 43h, byte 127 should be BDh"},
     };
     for (const Case &c : cases) {
@@ -203,21 +244,37 @@ TEST_F(Decode, DamagedTextFieldsAreNamedAsEdidDecodeFailsThem)
         const char *line; // the field's line of the decode
     };
     const Case cases[] = {
-        {"an escape in the name", {{name_text + 3, 0x1B}}, "damaged (monitor name)",
+        {"an escape in the name",
+         {{name_text + 3, 0x1B}},
+         "damaged (monitor name)",
          "  monitor name: byte 3 of 13 is not printable (1Bh)\n"},
-        {"DEL first in the name", {{name_text, 0x7F}}, "damaged (monitor name)",
+        {"DEL first in the name",
+         {{name_text, 0x7F}},
+         "damaged (monitor name)",
          "  monitor name: byte 0 of 13 is not printable (7Fh)\n"},
-        {"a Latin-1 letter in the serial text", {{serial_text + 10, 0xE9}}, "damaged (serial text)",
+        {"a Latin-1 letter in the serial text",
+         {{serial_text + 10, 0xE9}},
+         "damaged (serial text)",
          "  serial text: byte 10 of 13 is not printable (E9h)\n"},
-        {"a zero byte in the serial text", {{serial_text + 2, 0x00}}, "damaged (serial text)",
+        {"a zero byte in the serial text",
+         {{serial_text + 2, 0x00}},
+         "damaged (serial text)",
          "  serial text: byte 2 of 13 is not printable (00h)\n"},
-        {"letter code 0 first", {{8, 0x03}}, "damaged (manufacturer)",
+        {"letter code 0 first",
+         {{8, 0x03}},
+         "damaged (manufacturer)",
          "  manufacturer: letter 1 is code 0, not A to Z\n"},
-        {"letter code 0 last", {{9, 0x40}}, "damaged (manufacturer)",
+        {"letter code 0 last",
+         {{9, 0x40}},
+         "damaged (manufacturer)",
          "  manufacturer: letter 3 is code 0, not A to Z\n"},
-        {"letter code 31 in the middle", {{8, 0x6B}, {9, 0xF8}}, "damaged (manufacturer)",
+        {"letter code 31 in the middle",
+         {{8, 0x6B}, {9, 0xF8}},
+         "damaged (manufacturer)",
          "  manufacturer: letter 2 is code 31, not A to Z\n"},
-        {"a bad letter and a bad name", {{8, 0x03}, {name_text + 1, 0x09}}, "damaged (manufacturer, monitor name)",
+        {"a bad letter and a bad name",
+         {{8, 0x03}, {name_text + 1, 0x09}},
+         "damaged (manufacturer, monitor name)",
          "  monitor name: byte 1 of 13 is not printable (09h)\n"},
     };
     for (const Case &c : cases) {

@@ -131,17 +131,18 @@ TEST_F(DescriptionSave, ADescriptionWithNoFileToSaveIntoIsReadButNeverSavedOver)
     ASSERT_EQ(::mkfifo((dir + "/display.fifo").c_str(), 0644), 0);
     fs::create_symlink("display.fifo", dir + "/link.json");
     struct Way {
-        std::string description;   // DDCEDID_DISPLAY
-        std::string shell_line;    // how the run is started
-        bool fifo;                 // fed through display.fifo, or by the shell line
-        std::string fault;         // why a change cannot be saved
+        std::string description; // DDCEDID_DISPLAY
+        std::string shell_line;  // how the run is started
+        bool fifo;               // fed through display.fifo, or by the shell line
+        std::string fault;       // why a change cannot be saved
     };
     const std::string not_regular = "not a regular file";
     std::vector<Way> ways = {{dir + "/display.fifo", R"(exec "$@")", true, not_regular},
                              {dir + "/link.json", R"(exec "$@")", true, not_regular}};
     if (as_ordinary_user()) {
         ways.push_back({"/dev/stdin", R"(printf '%s' "$TEXT" | exec "$@")", false, not_regular});
-        ways.push_back({"/dev/stdin", R"(printf '%s' "$TEXT" > gone.json; exec < gone.json; rm gone.json; exec "$@")",
+        ways.push_back({"/dev/stdin",
+                        R"(printf '%s' "$TEXT" > gone.json; exec < gone.json; rm gone.json; exec "$@")",
                         false, "cannot find the file: No such file or directory"});
     } else {
         std::fprintf(stderr, "/dev/stdin not tried: cannot run as an ordinary user\n");
@@ -150,10 +151,8 @@ TEST_F(DescriptionSave, ADescriptionWithNoFileToSaveIntoIsReadButNeverSavedOver)
         std::vector<std::string> args;
         bool changes;
     };
-    const Run runs[] = {{{"-q", "-f", file}, true},
-                        {{"-f", file}, true},
-                        {{"-q"}, false},
-                        {{"-q", "-c", file}, false}};
+    const Run runs[] = {
+        {{"-q", "-f", file}, true}, {{"-f", file}, true}, {{"-q"}, false}, {{"-q", "-c", file}, false}};
     const std::string text = display.dump(2);
     for (const Run &run : runs) {
         std::ofstream(dir + "/display.json") << text;
@@ -205,10 +204,11 @@ TEST_F(DescriptionSave, ADescriptionThisUserMayNotWriteIsNotRewritten)
     struct Case {
         std::string description;
         std::string fault;
-        std::set<std::string> names;   // in the description's folder afterwards
+        std::set<std::string> names; // in the description's folder afterwards
     };
     const std::string read_only = "the file is not writable: Permission denied";
-    const std::set<std::string> beside = {"read-only.json", "read-only.json.lock", "link.json", "new.txt", "shut"};
+    const std::set<std::string> beside = {"read-only.json", "read-only.json.lock", "link.json", "new.txt",
+                                          "shut"};
     const Case cases[] = {
         {"read-only.json", read_only, beside},
         {"link.json", read_only, beside},
@@ -228,12 +228,13 @@ TEST_F(DescriptionSave, ADescriptionThisUserMayNotWriteIsNotRewritten)
         }
         const std::string path = dir + "/" + c.description;
         const std::string folder = fs::path(dir + "/" + c.description).parent_path().string();
-        struct stat before{};
+        struct stat before {};
         ASSERT_EQ(::stat(path.c_str(), &before), 0);
 
         const ProgramResult changed = run_with(path, R"(exec "$@")", {"-q", "-f", file}, "", true);
         EXPECT_EQ(changed.out, "Update successful\n") << c.description;
-        EXPECT_EQ(changed.err, "ddcedid-sim: display file " + path + ": cannot save the EEPROM contents: " + c.fault + "\n")
+        EXPECT_EQ(changed.err,
+                  "ddcedid-sim: display file " + path + ": cannot save the EEPROM contents: " + c.fault + "\n")
             << c.description;
         EXPECT_EQ(changed.status, 1) << c.description;
 
@@ -244,7 +245,7 @@ TEST_F(DescriptionSave, ADescriptionThisUserMayNotWriteIsNotRewritten)
 
         std::ifstream in(path);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), text) << c.description;
-        struct stat after{};
+        struct stat after {};
         ASSERT_EQ(::stat(path.c_str(), &after), 0);
         EXPECT_EQ(after.st_ino, before.st_ino) << c.description << ": the same file";
         EXPECT_EQ(after.st_mode, before.st_mode) << c.description;
@@ -272,8 +273,8 @@ TEST_F(DescriptionSave, ARunKilledWhileSavingLeavesNoNewFileBehind)
     std::ofstream(dir + "/display.json") << display.dump(2);
     const std::string before = display_text();
     const ProgramResult r = run_program({strace,
-                                         {"-o", "/dev/null", "-e", "trace=fsync", "-e", "inject=fsync:signal=KILL",
-                                          DDCEDID_SIM_PATH, "-q", "-f", file},
+                                         {"-o", "/dev/null", "-e", "trace=fsync", "-e",
+                                          "inject=fsync:signal=KILL", DDCEDID_SIM_PATH, "-q", "-f", file},
                                          {{"DDCEDID_DISPLAY", dir + "/display.json"}},
                                          dir});
     EXPECT_NE(r.status, 0) << r.err;

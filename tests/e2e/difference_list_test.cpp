@@ -48,12 +48,14 @@ TEST_F(DifferenceList, CompareNamesEveryDifferingOffsetAndItsField)
     };
     // sample_edid: serial 10h at 0Ch, checksum CEh, descriptors counting.
     const Case cases[] = {
-        {{{12, 0x11}, {127, 0xCD}}, 12, "0Ch: device 10h, file 11h, serial number\n"
-                                        "7Fh: device CEh, file CDh, checksum\n"},
+        {{{12, 0x11}, {127, 0xCD}},
+         12,
+         "0Ch: device 10h, file 11h, serial number\n"
+         "7Fh: device CEh, file CDh, checksum\n"},
         {{{0, 0x01}, {7, 0xFF}}, 0, "00h: device 00h, file 01h, header\n07h: device 00h, file FFh, header\n"},
-        {{{8, 0x10}, {11, 0x00}, {16, 1}, {17, 0}, {19, 3}, {20, 0}, {22, 0}, {23, 0}, {24, 0},
-          {25, 1}, {35, 1}, {38, 0}, {54, 0}, {71, 0}, {72, 0}, {89, 0}, {90, 0}, {107, 0}, {108, 0},
-          {125, 0}, {126, 1}},
+        {{{8, 0x10}, {11, 0x00}, {16, 1}, {17, 0},  {19, 3},  {20, 0},  {22, 0},
+          {23, 0},   {24, 0},    {25, 1}, {35, 1},  {38, 0},  {54, 0},  {71, 0},
+          {72, 0},   {89, 0},    {90, 0}, {107, 0}, {108, 0}, {125, 0}, {126, 1}},
          8,
          "08h: device 6Bh, file 10h, manufacturer ID\n"
          "0Bh: device 43h, file 00h, product code\n"
@@ -105,7 +107,8 @@ TEST_F(DifferenceList, TheListFollowsTheResultLine)
     const Bytes file = changed(device, {{13, 0x01}});
     const std::string name = write_file("other.txt", hex_text(file));
     const ProgramResult r = run({"-d", "-c", name});
-    const std::string tail = "Device - file mismatch ERROR at index 13\n0Dh: device 00h, file 01h, serial number\n";
+    const std::string tail =
+        "Device - file mismatch ERROR at index 13\n0Dh: device 00h, file 01h, serial number\n";
     ASSERT_GE(r.out.size(), tail.size());
     EXPECT_EQ(r.out.substr(r.out.size() - tail.size()), tail);
     EXPECT_LT(r.out.find(file_dump(file)), r.out.find("file block 0: damaged (checksum)\n"));

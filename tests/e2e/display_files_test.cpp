@@ -82,9 +82,11 @@ TEST_F(DisplayFiles, ADescriptionWithHardLinksIsRefusedUnderEveryName)
     for (const std::string &name : {path(), dir + "/other.json"}) {
         for (const std::vector<std::string> &args : {std::vector<std::string>{"-f", file}, {"-c", file}, {}}) {
             const ProgramResult r = run_on(name, args);
-            expect_refused(r, "ddcedid-sim: display file " + name +
-                                  ": the file has 2 hard links: a save replaces it under one name only, parting them",
-                           name);
+            expect_refused(
+                r,
+                "ddcedid-sim: display file " + name +
+                    ": the file has 2 hard links: a save replaces it under one name only, parting them",
+                name);
         }
     }
     EXPECT_EQ(display_text(), before);
@@ -112,7 +114,7 @@ TEST_F(DisplayFiles, ACallLogOrTraceNamingAFileOfTheRunIsABadDescription)
         const char *field;
         std::string name;
         std::vector<std::string> args;
-        std::string names;   // what the line says the name is
+        std::string names; // what the line says the name is
     };
     const std::string itself = "the display file itself";
     const Case cases[] = {
@@ -161,13 +163,16 @@ TEST_F(DisplayFiles, ADeepOrHugeDescriptionIsABadDescription)
         {"100000 lists", std::string(100000, '['), deep},
         {"200000 lists in a comment", R"({"comment": )" + std::string(200000, '['), deep},
         {"65 levels", R"({"comment": )" + std::string(64, '[') + std::string(64, ']') + "}", deep},
-        {"over 4 MiB", R"({"comment": ")" + std::string(std::size_t{4} << 20, ' ') + R"("})", "larger than 4 MiB"},
+        {"over 4 MiB", R"({"comment": ")" + std::string(std::size_t{4} << 20, ' ') + R"("})",
+         "larger than 4 MiB"},
     };
     for (const Case &c : cases) {
         std::ofstream(path()) << c.text;
-        expect_refused(run_on(path(), {"-f", write_file("new.txt", hex_text(wanted))}), head() + c.fault, c.what);
+        expect_refused(run_on(path(), {"-f", write_file("new.txt", hex_text(wanted))}), head() + c.fault,
+                       c.what);
     }
-    expect_refused(run_on("/dev/zero", {}), "ddcedid-sim: display file /dev/zero: larger than 4 MiB", "/dev/zero");
+    expect_refused(run_on("/dev/zero", {}), "ddcedid-sim: display file /dev/zero: larger than 4 MiB",
+                   "/dev/zero");
 }
 
 // Of two values under one name the parser would keep the last without a
@@ -181,15 +186,16 @@ TEST_F(DisplayFiles, ANameGivenTwiceIsABadDescriptionBeforeAnyBusCall)
         std::string fault;
     };
     const Case cases[] = {
-        {R"({"clock": "virtual", "call_log": "calls.txt", "outputs": [{"port": 0, "eeprom": ")" + eeprom_text +
-             R"(", "eeprom": ")" + eeprom_text + R"("}]})",
+        {R"({"clock": "virtual", "call_log": "calls.txt", "outputs": [{"port": 0, "eeprom": ")" +
+             eeprom_text + R"(", "eeprom": ")" + eeprom_text + R"("}]})",
          "outputs[0].eeprom: given twice"},
         {R"({"call_log": "calls.txt", "clock": "real", "clock": "virtual"})", "clock: given twice"},
         {R"({"call_log": "calls.txt", "comment": {"by": "bench", "by": "lab"}})", "comment.by: given twice"},
     };
     for (const Case &c : cases) {
         std::ofstream(path()) << c.text;
-        expect_refused(run_on(path(), {"-f", write_file("new.txt", hex_text(wanted))}), head() + c.fault, c.fault);
+        expect_refused(run_on(path(), {"-f", write_file("new.txt", hex_text(wanted))}), head() + c.fault,
+                       c.fault);
         EXPECT_EQ(display_text(), c.text) << c.fault;
         EXPECT_FALSE(fs::exists(dir + "/calls.txt")) << c.fault << ": no bus call, no call log";
     }
@@ -209,7 +215,7 @@ TEST_F(DisplayFiles, ADescriptionAtTheDepthLimitIsUsedAndSaved)
 TEST_F(DisplayFiles, ARefusalIsOneLineWhateverItShows)
 {
     struct Case {
-        std::string description;   // the text of display.json
+        std::string description; // the text of display.json
         std::string fault;
     };
     const Case cases[] = {
@@ -225,7 +231,8 @@ TEST_F(DisplayFiles, ARefusalIsOneLineWhateverItShows)
     fs::create_directory(dir + "/a\nb");
     std::ofstream(dir + "/a\nb/display.json") << R"({"clock": "sundial"})";
     expect_refused(run_on(dir + "/a\nb/display.json", {}),
-                   "ddcedid-sim: display file " + dir + R"(/a\nb/display.json: clock: unknown clock "sundial" (real or virtual))",
+                   "ddcedid-sim: display file " + dir +
+                       R"(/a\nb/display.json: clock: unknown clock "sundial" (real or virtual))",
                    "a line feed in the description's own name");
 }
 

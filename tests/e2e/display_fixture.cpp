@@ -113,8 +113,7 @@ ProgramResult DisplayRun::run(const std::vector<std::string> &args)
     return result;
 }
 
-pid_t DisplayRun::spawn(const std::vector<std::string> &args, int out_fd, int err_fd,
-                        int child_closes)
+pid_t DisplayRun::spawn(const std::vector<std::string> &args, int out_fd, int err_fd, int child_closes)
 {
     std::ofstream(dir + "/display.json") << display.dump(2);
     const pid_t pid = fork();

@@ -58,8 +58,7 @@ protected:
     // Writes display.json and starts ddcedid-sim with these arguments in the
     // run's folder, standard output on out_fd (closed when -1) and standard
     // error on err_fd; `child_closes` is closed in the child. Returns its pid.
-    pid_t spawn(const std::vector<std::string> &args, int out_fd, int err_fd,
-                int child_closes = -1);
+    pid_t spawn(const std::vector<std::string> &args, int out_fd, int err_fd, int child_closes = -1);
 
     // Writes a file in the run's folder; returns its name.
     std::string write_file(const std::string &name, const std::string &content);

@@ -113,8 +113,8 @@ Facts edid_decode_facts(const std::string &path)
         const std::string letters = facts["manufacturer"];
         for (std::size_t i = 0; i < letters.size(); ++i) {
             if (letters[i] < 'A' || letters[i] > 'Z') {
-                facts["manufacturer damaged"] =
-                    "letter " + std::to_string(i + 1) + " code " + std::to_string(letters[i] - 0x40);
+                facts["manufacturer damaged"] = "letter " + std::to_string(i + 1) + " code " +
+                                                std::to_string(letters[i] - 0x40);
                 break;
             }
         }

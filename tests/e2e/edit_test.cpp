@@ -76,7 +76,7 @@ protected:
         const Bytes bytes = file_bytes(name);
         output(0)["eeprom"] = hex_text(bytes);
         const std::vector<std::string> e = bytes.size() > 128 ? std::vector<std::string>{"-e"}
-                                                               : std::vector<std::string>{};
+                                                              : std::vector<std::string>{};
         std::vector<std::string> args = {"-q", "-d", "-c", name};
         args.insert(args.end(), e.begin(), e.end());
         const ProgramResult r = run(args);
@@ -138,8 +138,8 @@ TEST_F(Edit, EachFieldTakesItsValueAndOutReadsBack)
 
 TEST_F(Edit, EveryChangedByteIsListedWithItsField)
 {
-    const ProgramResult r = edit({"--edit", "QUILL.TXT", "NEW.TXT", "--set", "serial=66052", "--set",
-                                  "name=Quill 19B"});
+    const ProgramResult r = edit(
+        {"--edit", "QUILL.TXT", "NEW.TXT", "--set", "serial=66052", "--set", "name=Quill 19B"});
     EXPECT_EQ(r.out, "0Ch: was 03h, now 04h, serial number\n"
                      "67h: was 41h, now 42h, descriptor 3\n"
                      "7Fh: was BEh, now BCh, checksum\n"
@@ -153,7 +153,7 @@ TEST_F(Edit, EveryChangedByteIsListedWithItsField)
 TEST_F(Edit, WithoutSetOnlyTheChecksumIsRecomputed)
 {
     Bytes damaged = quill;
-    damaged[0x4F] ^= 0x10;  // a flipped bit in the range limits
+    damaged[0x4F] ^= 0x10; // a flipped bit in the range limits
     write_file("BAD.BIN", binary_text(damaged));
     ProgramResult r = edit({"--edit", "BAD.BIN", "FIXED.TXT"});
     EXPECT_EQ(r.out, "7Fh: was BEh, now CEh, checksum\n"
@@ -199,10 +199,12 @@ TEST_F(Edit, ExtensionsZeroDropsTheExtensionBlock)
     EXPECT_EQ(file_bytes("KEPT.BIN").size(), 256u) << "the extension block is kept";
     r = edit({"--edit", "BOTH.BIN", "BASE.BIN", "--set", "extensions=0"});
     EXPECT_EQ(r.out, "7Eh: was 01h, now 00h, extension block count\n"
-                     "7Fh: was " + hex_text(Bytes{both[127]}).substr(0, 2) + "h, now " +
-                         hex_text(Bytes{(both[127] + 1) & 0xFF}).substr(0, 2) + "h, checksum\n"
-                     "the extension block was dropped: BASE.BIN holds the base block alone\n"
-                     "BASE.BIN block 0: good\n");
+                     "7Fh: was " +
+                         hex_text(Bytes{both[127]}).substr(0, 2) + "h, now " +
+                         hex_text(Bytes{(both[127] + 1) & 0xFF}).substr(0, 2) +
+                         "h, checksum\n"
+                         "the extension block was dropped: BASE.BIN holds the base block alone\n"
+                         "BASE.BIN block 0: good\n");
     EXPECT_EQ(r.status, 0);
     const Bytes base = file_bytes("BASE.BIN");
     ASSERT_EQ(base.size(), 128u);
@@ -230,11 +232,12 @@ TEST_F(Edit, ExtensionsZeroCountsTheBlocksItDrops)
         const std::string out = "BASE" + std::to_string(count) + ".TXT";
         write_file(in, binary_text(all));
         const ProgramResult r = edit({"--edit", in, out, "--set", "extensions=0"});
-        EXPECT_EQ(r.out, "7Eh: was 0" + std::to_string(count) + "h, now 00h, extension block count\n"
-                         "7Fh: was " + hex_text(Bytes{sum}).substr(0, 2) + "h, now " +
-                             hex_text(Bytes{(sum + count) & 0xFF}).substr(0, 2) +
-                             "h, checksum\n" + dropped + ": " + out + " holds the base block alone\n" +
-                             out + " block 0: good\n");
+        EXPECT_EQ(r.out, "7Eh: was 0" + std::to_string(count) +
+                             "h, now 00h, extension block count\n"
+                             "7Fh: was " +
+                             hex_text(Bytes{sum}).substr(0, 2) + "h, now " +
+                             hex_text(Bytes{(sum + count) & 0xFF}).substr(0, 2) + "h, checksum\n" + dropped +
+                             ": " + out + " holds the base block alone\n" + out + " block 0: good\n");
         EXPECT_EQ(r.status, 0);
         Bytes base(all.begin(), all.begin() + 128);
         base[126] = 0;
@@ -280,12 +283,15 @@ TEST_F(Edit, BadValuesAreRefusedBeforeAnythingIsWritten)
         {{"extensions"}, "extensions - extensions takes 0 only (the extension blocks are dropped)"},
         {{"extensions="}, "extensions= - extensions takes 0 only (the extension blocks are dropped)"},
         {{"header="}, "header= - header takes no value"},
-        {{"=x"}, "=x - unknown field: the fields are header, serial, serial-text, name, "
-                 "vendor, product, week, year, extensions, timing, modeline and size"},
-        {{"="}, "= - unknown field: the fields are header, serial, serial-text, name, "
-                "vendor, product, week, year, extensions, timing, modeline and size"},
-        {{"name =x"}, "name =x - unknown field: the fields are header, serial, serial-text, name, "
-                      "vendor, product, week, year, extensions, timing, modeline and size"},
+        {{"=x"},
+         "=x - unknown field: the fields are header, serial, serial-text, name, "
+         "vendor, product, week, year, extensions, timing, modeline and size"},
+        {{"="},
+         "= - unknown field: the fields are header, serial, serial-text, name, "
+         "vendor, product, week, year, extensions, timing, modeline and size"},
+        {{"name =x"},
+         "name =x - unknown field: the fields are header, serial, serial-text, name, "
+         "vendor, product, week, year, extensions, timing, modeline and size"},
         {{"product=65536"}, "product=65536 - product takes a decimal number from 0 to 65535"},
         {{"name=ABCDEFGHIJKLMN"}, "name=ABCDEFGHIJKLMN - " + text_rule("name")},
         {{"name="}, "name= - " + text_rule("name")},
@@ -299,10 +305,12 @@ TEST_F(Edit, BadValuesAreRefusedBeforeAnythingIsWritten)
         {{"year=2246"}, "year=2246 - " + year_rule},
         {{"extensions=1"}, "extensions=1 - extensions takes 0 only (the extension blocks are dropped)"},
         {{"header=1"}, "header=1 - header takes no value"},
-        {{"colour=1"}, "colour=1 - unknown field: the fields are header, serial, serial-text, name, "
-                       "vendor, product, week, year, extensions, timing, modeline and size"},
-        {{"Serial=1"}, "Serial=1 - unknown field: the fields are header, serial, serial-text, name, "
-                       "vendor, product, week, year, extensions, timing, modeline and size"},
+        {{"colour=1"},
+         "colour=1 - unknown field: the fields are header, serial, serial-text, name, "
+         "vendor, product, week, year, extensions, timing, modeline and size"},
+        {{"Serial=1"},
+         "Serial=1 - unknown field: the fields are header, serial, serial-text, name, "
+         "vendor, product, week, year, extensions, timing, modeline and size"},
         {{"serial=1", "serial=2"}, "serial=2 - the field is set twice"},
         {{"serial=1", "year=1"}, "year=1 - " + year_rule},
     };
@@ -326,8 +334,8 @@ TEST_F(Edit, BadValuesAreRefusedBeforeAnythingIsWritten)
 TEST_F(Edit, AtEachLimitOutConformsAsInDidOrTheValueIsRefused)
 {
     Bytes old = quill;
-    old[19] = 3;    // EDID 1.3
-    old[0x52] = 0;  // its range limits as 1.3 has them (default GTF)
+    old[19] = 3;   // EDID 1.3
+    old[0x52] = 0; // its range limits as 1.3 has them (default GTF)
     write_file("OLD.TXT", hex_text(with_checksum(old)));
     Bytes both = quill;
     both[126] = 1;
@@ -390,12 +398,16 @@ TEST_F(Edit, AtEachLimitOutConformsAsInDidOrTheValueIsRefused)
         {"QUILL.TXT", {"product=65536"}, "product=65536 - product takes a decimal number from 0 to 65535"},
         {"QUILL.TXT", {"serial=0"}, accepted},
         {"QUILL.TXT", {"serial=4294967295"}, accepted},
-        {"QUILL.TXT", {"serial=4294967296"}, "serial=4294967296 - serial takes a decimal number from 0 to 4294967295"},
+        {"QUILL.TXT",
+         {"serial=4294967296"},
+         "serial=4294967296 - serial takes a decimal number from 0 to 4294967295"},
         {"QUILL.TXT", {"header"}, accepted},
         {"QUILL.TXT", {"extensions=0"}, accepted},
         {"BOTH.BIN", {"extensions=0"}, accepted},
         {"BOTH.BIN", {"serial=1", "name=ABCDEFGHIJKLM", "year=" + latest}, accepted},
-        {"BOTH.BIN", {"extensions=1"}, "extensions=1 - extensions takes 0 only (the extension blocks are dropped)"},
+        {"BOTH.BIN",
+         {"extensions=1"},
+         "extensions=1 - extensions takes 0 only (the extension blocks are dropped)"},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -427,7 +439,8 @@ TEST_F(Edit, AWeekOf255IsEdid14s)
     old[19] = 3;
     write_file("OLD.TXT", hex_text(with_checksum(old)));
     const ProgramResult r = edit({"--edit", "OLD.TXT", "OUT.TXT", "--set", "week=255"});
-    EXPECT_EQ(r.out, "Error in --set week=255 - week 255 (a model year) is EDID 1.4's, and this block is not 1.4\n");
+    EXPECT_EQ(r.out,
+              "Error in --set week=255 - week 255 (a model year) is EDID 1.4's, and this block is not 1.4\n");
     EXPECT_EQ(r.status, 1);
     EXPECT_FALSE(exists("OUT.TXT"));
 }
@@ -444,7 +457,8 @@ TEST_F(Edit, AnOutThatExistsOrAnInThatCannotBeReadIsRefused)
         {{"--edit", "QUILL.TXT", "QUILL.TXT", "--set", "serial=1"},
          "Error saving to filename QUILL.TXT - it exists already, and --edit never replaces a file\n"},
         {{"--edit", "MISSING.TXT", "OUT.TXT"}, "Error opening filename MISSING.TXT\n"},
-        {{"--edit", "SHORT.TXT", "OUT.TXT"}, "Error reading filename SHORT.TXT - only 100 of 128 EDID bytes found\n"},
+        {{"--edit", "SHORT.TXT", "OUT.TXT"},
+         "Error reading filename SHORT.TXT - only 100 of 128 EDID bytes found\n"},
         {{"--edit", "QUILL.TXT", "NOSUCH/OUT.TXT"}, ""},
     };
     for (const auto &[args, message] : cases) {
@@ -464,7 +478,8 @@ TEST_F(Edit, TheHelpListsTheNewOptions)
     const ProgramResult r = edit({"--help"});
     for (const char *option : {"\n  -d ", "\n  --edit IN OUT ", "\n  --set FIELD=VALUE "})
         EXPECT_NE(r.out.find(option), std::string::npos) << option;
-    EXPECT_NE(r.out.find("\n       ddcedid-sim [-d] --edit IN OUT [--set FIELD=VALUE]...\n"), std::string::npos);
+    EXPECT_NE(r.out.find("\n       ddcedid-sim [-d] --edit IN OUT [--set FIELD=VALUE]...\n"),
+              std::string::npos);
 }
 
 // Sixteen --set words at most: more cannot be an edit, as each field may be

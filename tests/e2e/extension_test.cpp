@@ -48,7 +48,6 @@ protected:
         DisplayRun::SetUp();
         output(0)["eeprom"] = hex_text(device);
     }
-
 };
 
 TEST_F(Extension, TheDumpShowsASecondLine)
@@ -118,7 +117,8 @@ TEST_F(Extension, ADisplayWithoutASegmentPointerIsRefusedWhenTheThirdBlockIsNeed
     const std::string name = write_file("three.txt", hex_text(file));
     std::remove((dir + "/calls.txt").c_str());
     r = run({"-e", "-f", name});
-    const std::string file_no_pointer = "the file announces 3 blocks but the display has no E-DDC segment pointer\n";
+    const std::string file_no_pointer =
+        "the file announces 3 blocks but the display has no E-DDC segment pointer\n";
     EXPECT_EQ(r.out, usage_text() + file_no_pointer);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(eeprom(0), three_blocks) << "nothing written";
@@ -181,8 +181,7 @@ TEST_F(Extension, TheFileDecides)
     const Bytes file = without_extension(sample_edid(1));
     const std::string name = write_file("base.txt", hex_text(file));
     const ProgramResult r = run({"-e", "-f", name});
-    EXPECT_EQ(r.out, usage_text() + device_dump(first_block(device)) + file_dump(file) +
-                         "Update successful\n");
+    EXPECT_EQ(r.out, usage_text() + device_dump(first_block(device)) + file_dump(file) + "Update successful\n");
     EXPECT_EQ(r.status, 0);
     Bytes expected = file;
     expected.insert(expected.end(), device.begin() + 128, device.end());
@@ -253,7 +252,8 @@ TEST_F(Extension, APartThatCannotHoldTheExtensionIsRefused)
     for (const char *mode : {"-f", "-c"}) {
         const ProgramResult r = run({"-e", mode, name});
         EXPECT_EQ(r.out, usage_text() + "\nEDID read from device:\n" + hex_text(part) + "\n" +
-                             hex_text(part) + "\n" + refused) << mode;
+                             hex_text(part) + "\n" + refused)
+            << mode;
         EXPECT_EQ(r.status, 1) << mode;
         EXPECT_EQ(eeprom(0), part) << mode << ": nothing written";
     }

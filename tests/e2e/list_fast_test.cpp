@@ -16,8 +16,9 @@ Bytes named_edid(const std::string &name)
     for (int i = 0; i < 5; ++i)
         b[static_cast<size_t>(72 + i)] = descriptor[i];
     for (int i = 0; i < 13; ++i)
-        b[static_cast<size_t>(77 + i)] = i < static_cast<int>(name.size()) ? name[static_cast<size_t>(i)]
-                                         : i == static_cast<int>(name.size()) ? 0x0A : 0x20;
+        b[static_cast<size_t>(77 + i)] = i < static_cast<int>(name.size())    ? name[static_cast<size_t>(i)]
+                                         : i == static_cast<int>(name.size()) ? 0x0A
+                                                                              : 0x20;
     int sum = 0;
     for (int i = 0; i < 127; ++i)
         sum += b[static_cast<size_t>(i)];
@@ -40,7 +41,8 @@ protected:
         output(7)["eeprom"] = hex_text(broken);
     }
 
-    const std::string list = "-m 0: virtual-0 port-0 connected " + sample_line + ", 1 block\n"
+    const std::string list = "-m 0: virtual-0 port-0 connected " + sample_line +
+                             ", 1 block\n"
                              "-m 3: virtual-3 port-3 connected ZYX model 17185 serial 18 "
                              "name \"Lumen 27\" checksum ok, 1 block\n"
                              "-m 5: virtual-5 port-5 disconnected no EDID\n"
@@ -93,9 +95,9 @@ TEST_F(ListFast, TheListIsInPortOrderWhateverOrderTheDescriptionGives)
 TEST_F(ListFast, TheListIsAllThatRunsWhateverElseIsAsked)
 {
     const std::string other = write_file("other.txt", hex_text(sample_edid(9)));
-    const std::vector<std::vector<std::string>> cases = {
-        {"-q", "-l"}, {"-l", "-f", other}, {"-c", other, "-l"}, {"-p", "-l"},
-        {"-l", "-m", "1"}, {"-l", "--fast"}};
+    const std::vector<std::vector<std::string>> cases = {{"-q", "-l"},        {"-l", "-f", other},
+                                                         {"-c", other, "-l"}, {"-p", "-l"},
+                                                         {"-l", "-m", "1"},   {"-l", "--fast"}};
     for (const auto &args : cases) {
         const ProgramResult r = run(args);
         EXPECT_EQ(r.out, list) << args[0] << " " << args[1];

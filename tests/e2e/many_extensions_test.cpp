@@ -109,8 +109,7 @@ TEST_F(ManyExtensions, EveryModeTakesAllTheBlocksTheUpperHalfOfByte126Announces)
         const ProgramResult decoded = run_program({EDID_DECODE_PATH, {dir + "/" + binary_backup}, {}, ""});
         EXPECT_NE(decoded.out.find("Extension blocks: " + count + "\n"), std::string::npos) << label;
         const std::string last_kind = extensions % 2 == 1 ? "CTA-861" : "DisplayID";
-        EXPECT_NE(decoded.out.find("\nBlock " + count + ", " + last_kind + " Extension Block:\n"),
-                  std::string::npos)
+        EXPECT_NE(decoded.out.find("\nBlock " + count + ", " + last_kind + " Extension Block:\n"), std::string::npos)
             << label;
 
         r = run({"-q", "-e", "-c", whole});
@@ -123,7 +122,8 @@ TEST_F(ManyExtensions, EveryModeTakesAllTheBlocksTheUpperHalfOfByte126Announces)
 
         r = run({"-q", "-c", base_name});
         EXPECT_EQ(r.out, "Device and file match - no error\nnote: only the base block was compared; the "
-                         "display and the file announce " + count + " extension blocks (-e takes them)\n")
+                         "display and the file announce " +
+                             count + " extension blocks (-e takes them)\n")
             << label;
         EXPECT_EQ(r.status, 0) << label;
 

@@ -100,9 +100,10 @@ TEST_F(ModeEdit, ATimingIsTheCvtModeEdidDecodeReadsBack)
         const long held = asked.khz / 10 * 10;
         if (held != asked.khz) {
             char line[160];
-            std::snprintf(line, sizeof line, "timing=%s: CVT gives %ld.%03ld MHz, and the descriptor holds "
-                          "%ld.%02ld MHz (steps of 0.01 MHz)\n", c.timing, asked.khz / 1000, asked.khz % 1000,
-                          held / 1000, held % 1000 / 10);
+            std::snprintf(line, sizeof line,
+                          "timing=%s: CVT gives %ld.%03ld MHz, and the descriptor holds "
+                          "%ld.%02ld MHz (steps of 0.01 MHz)\n",
+                          c.timing, asked.khz / 1000, asked.khz % 1000, held / 1000, held % 1000 / 10);
             EXPECT_NE(r.out.find(line), std::string::npos) << r.out;
         }
         asked.khz = held;
@@ -255,28 +256,41 @@ TEST_F(ModeEdit, ANewBlockHasItsDefaultsAndConforms)
                      "size=0x0 (none given)\nPLAIN.TXT block 0: good\n");
     EXPECT_EQ(r.status, 0);
     Facts facts = edid_decode_facts(dir + "/PLAIN.TXT");
-    EXPECT_EQ(facts, (Facts{{"version", "1.4"}, {"manufacturer", "ZZZ"}, {"product", "0"}, {"serial", "0"},
-                            {"made", "2026"}, {"name", "ddcedid"}, {"size", "not given"},
-                            {"timing", "1920x1080 at 60 Hz, 173.00 MHz"}, {"extensions", "0"}, {"checksum", "ok"}}));
+    EXPECT_EQ(facts, (Facts{{"version", "1.4"},
+                            {"manufacturer", "ZZZ"},
+                            {"product", "0"},
+                            {"serial", "0"},
+                            {"made", "2026"},
+                            {"name", "ddcedid"},
+                            {"size", "not given"},
+                            {"timing", "1920x1080 at 60 Hz, 173.00 MHz"},
+                            {"extensions", "0"},
+                            {"checksum", "ok"}}));
     const DecodedFile plain = decoded("PLAIN.TXT");
     EXPECT_TRUE(plain.conforms) << plain.output;
-    for (const char *line : {"    Digital display\n", "    Bits per primary color channel: 8\n",
-                             "    Image size is variable\n", "    Gamma: 2.20\n",
-                             "    Default (sRGB) color space is primary color space\n",
-                             "    Red  : 0.6396, 0.3300\n", "    Green: 0.2998, 0.5996\n",
-                             "    Blue : 0.1503, 0.0595\n", "    White: 0.3125, 0.3291\n",
-                             "  Established Timings I & II: none\n", "  Standard Timings: none\n"})
+    for (const char *line :
+         {"    Digital display\n", "    Bits per primary color channel: 8\n", "    Image size is variable\n",
+          "    Gamma: 2.20\n", "    Default (sRGB) color space is primary color space\n",
+          "    Red  : 0.6396, 0.3300\n", "    Green: 0.2998, 0.5996\n", "    Blue : 0.1503, 0.0595\n",
+          "    White: 0.3125, 0.3291\n", "  Established Timings I & II: none\n", "  Standard Timings: none\n"})
         EXPECT_NE(plain.output.find(line), std::string::npos) << line;
 
-    r = edit("new", "FULL.BIN", {"vendor=QLL", "product=6419", "serial=66051", "name=Quill Dummy",
-                                 "serial-text=QD000001", "week=14", "year=2025", "size=53x30",
-                                 "modeline=148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync"});
+    r = edit("new", "FULL.BIN",
+             {"vendor=QLL", "product=6419", "serial=66051", "name=Quill Dummy", "serial-text=QD000001",
+              "week=14", "year=2025", "size=53x30",
+              "modeline=148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync"});
     EXPECT_EQ(r.out, "defaults kept: none\nFULL.BIN block 0: good\n");
     facts = edid_decode_facts(dir + "/FULL.BIN");
-    EXPECT_EQ(facts, (Facts{{"version", "1.4"}, {"manufacturer", "QLL"}, {"product", "6419"},
-                            {"serial", "66051"}, {"made", "week 14 of 2025"}, {"name", "Quill Dummy"},
-                            {"serial text", "QD000001"}, {"size", "53 cm x 30 cm"},
-                            {"timing", "1920x1080 at 60 Hz, 148.50 MHz"}, {"extensions", "0"},
+    EXPECT_EQ(facts, (Facts{{"version", "1.4"},
+                            {"manufacturer", "QLL"},
+                            {"product", "6419"},
+                            {"serial", "66051"},
+                            {"made", "week 14 of 2025"},
+                            {"name", "Quill Dummy"},
+                            {"serial text", "QD000001"},
+                            {"size", "53 cm x 30 cm"},
+                            {"timing", "1920x1080 at 60 Hz, 148.50 MHz"},
+                            {"extensions", "0"},
                             {"checksum", "ok"}}));
     const DecodedFile full = decoded("FULL.BIN");
     EXPECT_TRUE(full.conforms) << full.output;
@@ -292,14 +306,17 @@ TEST_F(ModeEdit, ANewBlockHasItsDefaultsAndConforms)
 TEST_F(ModeEdit, ANewBlockNeedsOneMode)
 {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{}, "--edit new makes a block for one mode: give --set timing=WIDTHxHEIGHT@HZ or "
-             "--set modeline=\"...\"\n"},
-        {{"name=Dummy", "size=53x30"}, "--edit new makes a block for one mode: give --set "
-                                       "timing=WIDTHxHEIGHT@HZ or --set modeline=\"...\"\n"},
+        {{},
+         "--edit new makes a block for one mode: give --set timing=WIDTHxHEIGHT@HZ or "
+         "--set modeline=\"...\"\n"},
+        {{"name=Dummy", "size=53x30"},
+         "--edit new makes a block for one mode: give --set "
+         "timing=WIDTHxHEIGHT@HZ or --set modeline=\"...\"\n"},
         {{"timing=1920x1080@60", "modeline=148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync"},
          "Error in --set modeline=148.50 1920 2008 2052 2200 1080 1084 1089 1125 +hsync +vsync - timing and "
          "modeline both set the preferred timing: give one\n"},
-        {{"timing=1920x1080@60", "timing=1280x1024@60"}, "Error in --set timing=1280x1024@60 - the field is set twice\n"},
+        {{"timing=1920x1080@60", "timing=1280x1024@60"},
+         "Error in --set timing=1280x1024@60 - the field is set twice\n"},
     };
     for (const auto &[sets, message] : cases) {
         const ProgramResult r = edit("new", "OUT.TXT", sets);
@@ -310,7 +327,8 @@ TEST_F(ModeEdit, ANewBlockNeedsOneMode)
     // A file that exists is never replaced, by a new block neither.
     write_file("TAKEN.TXT", "keep me");
     const ProgramResult r = edit("new", "TAKEN.TXT", {"timing=1920x1080@60"});
-    EXPECT_EQ(r.out, "Error saving to filename TAKEN.TXT - it exists already, and --edit never replaces a file\n");
+    EXPECT_EQ(r.out,
+              "Error saving to filename TAKEN.TXT - it exists already, and --edit never replaces a file\n");
     EXPECT_EQ(read_file("TAKEN.TXT"), "keep me");
 }
 
@@ -382,12 +400,15 @@ TEST_F(ModeEdit, SizeSetsTheScreenAndTheTimingsMillimetres)
     sized[68] = (600 >> 8) << 4 | 340 >> 8;
     sized = with_checksum(sized);
     std::string changes;
-    for (const auto &[offset, field] : std::vector<std::pair<std::size_t, std::string>>{
-             {21, "screen size"}, {22, "screen size"}, {66, "descriptor 1"}, {67, "descriptor 1"},
-             {68, "descriptor 1"}, {127, "checksum"}}) {
+    for (const auto &[offset, field] : std::vector<std::pair<std::size_t, std::string>>{{21, "screen size"},
+                                                                                        {22, "screen size"},
+                                                                                        {66, "descriptor 1"},
+                                                                                        {67, "descriptor 1"},
+                                                                                        {68, "descriptor 1"},
+                                                                                        {127, "checksum"}}) {
         char line[64];
-        std::snprintf(line, sizeof line, "%02Xh: was %02Xh, now %02Xh, %s\n", static_cast<unsigned>(offset), quill[offset],
-                      sized[offset], field.c_str());
+        std::snprintf(line, sizeof line, "%02Xh: was %02Xh, now %02Xh, %s\n", static_cast<unsigned>(offset),
+                      quill[offset], sized[offset], field.c_str());
         if (quill[offset] != sized[offset])
             changes += line;
     }
@@ -415,8 +436,8 @@ TEST_F(ModeEdit, TheHelpEndsWithTheNewOptions)
     const std::size_t at = r.out.find("\n  --version ");
     ASSERT_NE(at, std::string::npos);
     const std::string tail = r.out.substr(r.out.find('\n', at + 1) + 1);
-    for (const char *option : {"  --edit new OUT ", "\n  --set timing=WxH@HZ ", "\n  --set \"modeline=",
-                               "\n  --set size=WxH ", "\n  --override FILE "})
+    for (const char *option : {"  --edit new OUT ", "\n  --set timing=WxH@HZ ",
+                               "\n  --set \"modeline=", "\n  --set size=WxH ", "\n  --override FILE "})
         EXPECT_NE(tail.find(option), std::string::npos) << option;
     EXPECT_EQ(tail.rfind("  --edit new OUT ", 0), 0u) << "where the DOS program's help ends";
 }

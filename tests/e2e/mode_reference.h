@@ -8,8 +8,8 @@
 #include <string>
 
 struct Mode {
-    std::string size;   // "1920x1080", "1920x1080i" interlaced
-    long khz = 0;       // pixel clock
+    std::string size; // "1920x1080", "1920x1080i" interlaced
+    long khz = 0;     // pixel clock
     int h_front = 0, h_sync = 0, h_back = 0;
     int v_front = 0, v_sync = 0, v_back = 0; // of a field when interlaced
     char h_polarity = '?', v_polarity = '?'; // 'P' or 'N'

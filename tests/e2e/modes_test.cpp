@@ -35,8 +35,7 @@ TEST_F(Modes, CompareReportsAMatch)
 
 TEST_F(Modes, CompareReportsTheFirstMismatch)
 {
-    const std::pair<std::vector<int>, int> cases[] = {
-        {{0}, 0}, {{0, 5}, 0}, {{5, 9}, 5}, {{127}, 127}};
+    const std::pair<std::vector<int>, int> cases[] = {{{0}, 0}, {{0, 5}, 0}, {{5, 9}, 5}, {{127}, 127}};
     for (const auto &[indexes, first] : cases) {
         Bytes file = device;
         for (int i : indexes)
@@ -162,7 +161,7 @@ TEST_F(Modes, AWriteFailingPartWayLeavesTheBytesBeforeIt)
     const std::pair<int, std::string> cases[] = {
         {first_call_of_byte(0), "failure attempting to set SDA hi on start bit\n"},
         {first_call_of_byte(10), "failure attempting to set SDA hi on start bit\n"},
-        {first_call_of_byte(10) + 4, ""},               // first bit of A0h
+        {first_call_of_byte(10) + 4, ""}, // first bit of A0h
         {first_call_of_byte(127) + 115, "failure attempting to set SDA lo on stop bit\n"},
     };
     for (const auto &[call, message] : cases) {
@@ -215,8 +214,7 @@ TEST_F(Modes, PatchWritesTheHeaderAndNothingElse)
     EXPECT_EQ(r.out, head());
     EXPECT_EQ(r.status, 0);
     // The read-back of the header and its pause come after the writes.
-    EXPECT_EQ(total_wait_ms(call_log()), waits_with_writes(8) + 2492 + 50)
-        << "a good header is written too";
+    EXPECT_EQ(total_wait_ms(call_log()), waits_with_writes(8) + 2492 + 50) << "a good header is written too";
 
     Bytes broken = device;
     for (int i = 0; i < 8; ++i)

@@ -41,12 +41,15 @@ TEST_F(OverrideRun, AWholeValidEdidIsRefusedAsTheSimulatorHasNoKernel)
         {{"-q", "--override", "TWO.BIN"}, none},
         {{"--override", "reset", "-m", "0"}, none},
         {{"--override", "MISSING.BIN"}, "Error opening filename MISSING.BIN\n"},
-        {{"--override", "NOHEAD.TXT"}, "Error in --override NOHEAD.TXT - bytes 0 to 7 are not the EDID header: "
-                                       "the kernel is given a whole, valid EDID only\n"},
-        {{"--override", "BADSUM.TXT"}, "Error in --override BADSUM.TXT - block 0's checksum does not hold: the "
-                                       "kernel is given a whole, valid EDID only\n"},
-        {{"--override", "BADEXT.BIN"}, "Error in --override BADEXT.BIN - block 1's checksum does not hold: the "
-                                       "kernel is given a whole, valid EDID only\n"},
+        {{"--override", "NOHEAD.TXT"},
+         "Error in --override NOHEAD.TXT - bytes 0 to 7 are not the EDID header: "
+         "the kernel is given a whole, valid EDID only\n"},
+        {{"--override", "BADSUM.TXT"},
+         "Error in --override BADSUM.TXT - block 0's checksum does not hold: the "
+         "kernel is given a whole, valid EDID only\n"},
+        {{"--override", "BADEXT.BIN"},
+         "Error in --override BADEXT.BIN - block 1's checksum does not hold: the "
+         "kernel is given a whole, valid EDID only\n"},
         {{"--override", "HALF.BIN"}, "Error reading filename HALF.BIN - only 128 of 256 EDID bytes found\n"},
     };
     for (const auto &[args, message] : cases) {

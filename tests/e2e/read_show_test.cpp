@@ -43,8 +43,9 @@ TEST_F(ReadShow, QuietLeavesOnlyTheResultMessage)
 void expect_help(const std::string &out, const std::string &name)
 {
     EXPECT_EQ(out.rfind("usage: ddcedid-sim ", 0), 0u) << name;
-    const char *const options[] = {"-f FILE ", "-c FILE ", "-p ", "-m N ", "--bus N ", "-q ", "-s FILE ",
-                                   "-e ", "-l ", "--force ", "--fast ", "--help, -? ", "--version "};
+    const char *const options[] = {"-f FILE ", "-c FILE ",    "-p ",       "-m N ", "--bus N ",
+                                   "-q ",      "-s FILE ",    "-e ",       "-l ",   "--force ",
+                                   "--fast ",  "--help, -? ", "--version "};
     for (const char *option : options)
         EXPECT_NE(out.find("\n  " + std::string(option)), std::string::npos) << name << ": " << option;
     EXPECT_EQ(out.find(usage_text()), std::string::npos) << name;
@@ -77,38 +78,39 @@ TEST_F(ReadShow, HelpAndVersionTouchNoDisplay)
 TEST_F(ReadShow, HelpIsEveryOptionsLineInTheTablesOrder)
 {
     const ProgramResult r = run({"--help"});
-    EXPECT_EQ(r.out,
-              "usage: ddcedid-sim [-q] [-d] [-m N] [-s FILE] [-e] [--fast] [-f FILE | -c FILE | -p]\n"
-              "       ddcedid-sim [-d] --edit IN OUT [--set FIELD=VALUE]...\n"
-              "       ddcedid-sim -l | --help | --version\n"
-              "Reads the EDID block of a display's EEPROM, checks it and writes it.\n"
-              "Only one of -f, -c and -p may be given.\n"
-              "  -f FILE     write FILE to the display when they differ, then read it back\n"
-              "  -c FILE     compare the display's EDID with FILE only\n"
-              "  -p          write the EDID header 00 FF FF FF FF FF FF 00 to bytes 0 to 7\n"
-              "  -m N        use output N (0, the default, is the first; -l lists them)\n"
-              "  --bus N     use the display bus /dev/i2c-N in place of -m (Linux only)\n"
-              "  -q          print only result and failure lines\n"
-              "  -s FILE     first save every block the display announces to the new file FILE (.bin: as bytes)\n"
-              "  -e          take every extension block byte 126 announces too\n"
-              "  -l          list the outputs and the EDID each holds, touching no display\n"
-              "  -d          judge and decode each block shown; -c and -f list every byte that differs\n"
-              "  --edit IN OUT  make the new EDID file OUT from IN with checksums recomputed, touching no display\n"
-              "  --set FIELD=VALUE  with --edit, change header, serial, serial-text, name, vendor, product, week, "
-              "year or extensions\n"
-              "  --force     write a file whose header or checksum is wrong\n"
-              "  --fast      skip the waits that only pace the lines, where the adapter allows\n"
-              "  --help, -?  print this help\n"
-              "  --version   print the version\n"
-              "  --edit new OUT  make OUT, a new EDID 1.4 block for one mode: give --set timing or modeline\n"
-              "  --set timing=WxH@HZ  with --edit, the preferred timing by VESA CVT (WxH@HZrb, WxH@HZrb2: "
-              "reduced blanking)\n"
-              "  --set \"modeline=CLOCK HDISP HSS HSE HTOTAL VDISP VSS VSE VTOTAL +hsync|-hsync +vsync|-vsync "
-              "[interlace]\"\n"
-              "              with --edit, an X11 modeline as the preferred timing\n"
-              "  --set size=WxH  with --edit, the screen size in cm (and the preferred timing's in mm)\n"
-              "  --override FILE  on Linux, give FILE to the kernel as the EDID of output -m through debugfs, "
-              "touching no EEPROM; --override reset takes it back\n");
+    EXPECT_EQ(
+        r.out,
+        "usage: ddcedid-sim [-q] [-d] [-m N] [-s FILE] [-e] [--fast] [-f FILE | -c FILE | -p]\n"
+        "       ddcedid-sim [-d] --edit IN OUT [--set FIELD=VALUE]...\n"
+        "       ddcedid-sim -l | --help | --version\n"
+        "Reads the EDID block of a display's EEPROM, checks it and writes it.\n"
+        "Only one of -f, -c and -p may be given.\n"
+        "  -f FILE     write FILE to the display when they differ, then read it back\n"
+        "  -c FILE     compare the display's EDID with FILE only\n"
+        "  -p          write the EDID header 00 FF FF FF FF FF FF 00 to bytes 0 to 7\n"
+        "  -m N        use output N (0, the default, is the first; -l lists them)\n"
+        "  --bus N     use the display bus /dev/i2c-N in place of -m (Linux only)\n"
+        "  -q          print only result and failure lines\n"
+        "  -s FILE     first save every block the display announces to the new file FILE (.bin: as bytes)\n"
+        "  -e          take every extension block byte 126 announces too\n"
+        "  -l          list the outputs and the EDID each holds, touching no display\n"
+        "  -d          judge and decode each block shown; -c and -f list every byte that differs\n"
+        "  --edit IN OUT  make the new EDID file OUT from IN with checksums recomputed, touching no display\n"
+        "  --set FIELD=VALUE  with --edit, change header, serial, serial-text, name, vendor, product, week, "
+        "year or extensions\n"
+        "  --force     write a file whose header or checksum is wrong\n"
+        "  --fast      skip the waits that only pace the lines, where the adapter allows\n"
+        "  --help, -?  print this help\n"
+        "  --version   print the version\n"
+        "  --edit new OUT  make OUT, a new EDID 1.4 block for one mode: give --set timing or modeline\n"
+        "  --set timing=WxH@HZ  with --edit, the preferred timing by VESA CVT (WxH@HZrb, WxH@HZrb2: "
+        "reduced blanking)\n"
+        "  --set \"modeline=CLOCK HDISP HSS HSE HTOTAL VDISP VSS VSE VTOTAL +hsync|-hsync +vsync|-vsync "
+        "[interlace]\"\n"
+        "              with --edit, an X11 modeline as the preferred timing\n"
+        "  --set size=WxH  with --edit, the screen size in cm (and the preferred timing's in mm)\n"
+        "  --override FILE  on Linux, give FILE to the kernel as the EDID of output -m through debugfs, "
+        "touching no EEPROM; --override reset takes it back\n");
     EXPECT_EQ(r.status, 0);
 }
 
@@ -147,18 +149,37 @@ TEST_F(ReadShow, OpeningChecksTheCapabilityReportAndEachStep)
         {"BL 0Fh", {{"bl", 0x0F}}, {}, {}, "", 0},
         {"BL FFh", {{"bl", 0xFF}}, {}, {}, "", 0},
         {"BL 07h", {{"bl", 0x07}}, {}, {}, bad_bits + open_failed, 1},
-        {"query fails", {{"fail", true}}, {}, {},
-         std::string("fatal error on request for capabilities\n") + open_failed, 1},
-        {"DX left as passed in", {{"keep_dx", true}}, {}, {"-m", "1"}, not_available + open_failed,
+        {"query fails",
+         {{"fail", true}},
+         {},
+         {},
+         std::string("fatal error on request for capabilities\n") + open_failed,
          1},
-        {"begin control fails", {}, {{"begin_control_fails", true}}, {},
-         std::string("failure attempting to begin DDC control\n") + open_failed, 1},
-        {"no such output", {{"dx", 5}}, {}, {"-m", "4"},
-         std::string("failure attempting to begin DDC control\n") + open_failed, 1},
-        {"raising SCL fails", {}, {{"fail_call", 3}}, {},
-         std::string("failure attempting to set SCL hi on open\n") + open_failed, 1},
-        {"raising SDA fails", {}, {{"fail_call", 4}}, {},
-         std::string("failure attempting to set SDA hi on open\n") + open_failed, 1},
+        {"DX left as passed in", {{"keep_dx", true}}, {}, {"-m", "1"}, not_available + open_failed, 1},
+        {"begin control fails",
+         {},
+         {{"begin_control_fails", true}},
+         {},
+         std::string("failure attempting to begin DDC control\n") + open_failed,
+         1},
+        {"no such output",
+         {{"dx", 5}},
+         {},
+         {"-m", "4"},
+         std::string("failure attempting to begin DDC control\n") + open_failed,
+         1},
+        {"raising SCL fails",
+         {},
+         {{"fail_call", 3}},
+         {},
+         std::string("failure attempting to set SCL hi on open\n") + open_failed,
+         1},
+        {"raising SDA fails",
+         {},
+         {{"fail_call", 4}},
+         {},
+         std::string("failure attempting to set SDA hi on open\n") + open_failed,
+         1},
     };
     for (const OpenCase &c : cases) {
         display = {{"clock", "virtual"}, {"call_log", "calls.txt"}};
@@ -170,8 +191,7 @@ TEST_F(ReadShow, OpeningChecksTheCapabilityReportAndEachStep)
             display.update(c.extra);
         const ProgramResult r = run(c.args);
         const bool second = c.args.size() == 2 && c.args[1] == "1";
-        const std::string expected =
-            c.status == 0 ? device_dump(sample_edid(second ? 1 : 0)) + no_file : c.out;
+        const std::string expected = c.status == 0 ? device_dump(sample_edid(second ? 1 : 0)) + no_file : c.out;
         EXPECT_EQ(r.out, usage_text() + expected) << c.name;
         EXPECT_EQ(r.status, c.status) << c.name;
     }

@@ -76,7 +76,8 @@ TEST_F(Save, ANameEndingInBinGetsTheBytes)
     output(0)["eeprom"] = hex_text(broken);
     ProgramResult r = run({"-q", "-s", "broken.bin"});
     EXPECT_EQ(r.out, "note: the display's base block is damaged, so its byte 126 (72h) is not believed: "
-                     "the backup holds the EEPROM's first 128 bytes\n" + std::string(no_file));
+                     "the backup holds the EEPROM's first 128 bytes\n" +
+                         std::string(no_file));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(read_file("broken.bin"), binary_text(broken));
     r = run({"-q", "-c", "broken.bin"});
@@ -96,8 +97,7 @@ TEST_F(Save, TheBackupHoldsTheBlockBeforeTheUpdate)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(eeprom(0), other);
     EXPECT_EQ(read_file("old.txt"), hex_text(device) + "\n");
-    EXPECT_EQ(names(), (std::set<std::string>{"other.txt", "old.txt"}))
-        << "no temporary file is left";
+    EXPECT_EQ(names(), (std::set<std::string>{"other.txt", "old.txt"})) << "no temporary file is left";
 }
 
 // Anything at the name, even a link that leads nowhere, refuses the run
@@ -188,7 +188,8 @@ TEST_F(Save, TheCallLogIsNeverTheBackup)
         const ProgramResult r = run({"-q", "-s", "backup.txt"});
         EXPECT_EQ(r.out, "") << field;
         EXPECT_NE(r.err.find(std::string(field) + ": names backup.txt, a file of the command line"),
-                  std::string::npos) << r.err;
+                  std::string::npos)
+            << r.err;
         EXPECT_EQ(r.status, 1) << field;
         EXPECT_TRUE(names().empty()) << field;
     }
@@ -217,8 +218,9 @@ TEST_F(Save, TheBackupMayNotBeTheFileTheModeReads)
         const ProgramResult r = run(args);
         const std::string backup = args[0] == "-s" ? args[1] : args[3];
         const std::string mode = args[0] == "-s" ? args[2] : args[0];
-        EXPECT_EQ(r.out, usage_text() + "Error saving to filename " + backup +
-                             " - it is the file that " + mode + " reads\n") << backup;
+        EXPECT_EQ(r.out, usage_text() + "Error saving to filename " + backup + " - it is the file that " +
+                             mode + " reads\n")
+            << backup;
         EXPECT_EQ(r.status, 1) << backup;
         EXPECT_EQ(call_count(call_log()), 0) << backup;
         EXPECT_EQ(names(), (std::set<std::string>{"sub", "pointer.txt", "new.txt"})) << backup;

@@ -110,8 +110,8 @@ TEST_F(TextFile, TextInAWideEncodingIsNeverBytes)
                 const std::string what = std::string(e.name) + (two_blocks ? ", two blocks, " : ", ") +
                                          args[0] + " " + args[1];
                 const ProgramResult r = run(args);
-                EXPECT_EQ(r.out, (m.usage ? usage_text() : "") + "Error reading filename " + name + " - it is " +
-                                     e.kind + ": save it as ASCII\n")
+                EXPECT_EQ(r.out, (m.usage ? usage_text() : "") + "Error reading filename " + name +
+                                     " - it is " + e.kind + ": save it as ASCII\n")
                     << what;
                 EXPECT_EQ(r.status, 1) << what;
                 EXPECT_EQ(eeprom(0), device) << what;
@@ -132,8 +132,8 @@ TEST_F(TextFile, HexadecimalTextAmongNulBytesIsNeverBytes)
     const std::string padded = std::string(384 - text.size() + 128, '\0') + text;
     ASSERT_EQ(padded.size(), 512u);
     write_file("padded.txt", padded);
-    for (const std::vector<std::string> &args : {std::vector<std::string>{"-c", "padded.txt"},
-                                                 {"--force", "-f", "padded.txt"}}) {
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"-c", "padded.txt"}, {"--force", "-f", "padded.txt"}}) {
         const ProgramResult r = run(args);
         EXPECT_EQ(r.out, usage_text() + "Error reading filename padded.txt - it is text with NUL bytes: save "
                                         "it as ASCII\n")
@@ -155,8 +155,8 @@ TEST_F(TextFile, OnlyTheSuffixBinMakesAFileBinaryByItsName)
     lost[0] = 0x7E;
     lost = with_checksum(lost);
     const std::pair<const char *, bool> names[] = {
-        {"lost.bin", true}, {"LOST.BIN", true}, {"lost.Bin", true}, {"lost.bix", false},
-        {"lost.bi", false}, {"lostbin", false},  {"lost.bin.txt", false}, {"lost.bin~", false},
+        {"lost.bin", true}, {"LOST.BIN", true}, {"lost.Bin", true},      {"lost.bix", false},
+        {"lost.bi", false}, {"lostbin", false}, {"lost.bin.txt", false}, {"lost.bin~", false},
     };
     for (const auto &[name, binary] : names) {
         write_file(name, binary_text(lost));
@@ -292,7 +292,9 @@ TEST_F(TextFile, FileNamesInMessagesAreEscaped)
         {"two\nlines.txt", "two\\nlines.txt"},
         {"red\x1b[31m.txt", "red\\x1b[31m.txt"},
         {"tab\tcr\r.txt", "tab\\tcr\\r.txt"},
-        {"del\x7f" "csi\xc2\x9b.txt", "del\\x7fcsi\\u009b.txt"},
+        {"del\x7f"
+         "csi\xc2\x9b.txt",
+         "del\\x7fcsi\\u009b.txt"},
     };
     const std::string text = hex_text(sample_edid(1));
     Bytes no_header = sample_edid(1);
@@ -309,22 +311,32 @@ TEST_F(TextFile, FileNamesInMessagesAreEscaped)
         };
         const Case cases[] = {
             {"", {"-q", "-c", name}, "Error opening filename " + shown + "\n"},
-            {"zz" + text.substr(2), {"-q", "-c", name}, refused + "the token at index 0 is not a hexadecimal byte\n"},
+            {"zz" + text.substr(2),
+             {"-q", "-c", name},
+             refused + "the token at index 0 is not a hexadecimal byte\n"},
             {text.substr(0, 30), {"-q", "-f", name}, refused + "only 10 of 128 EDID bytes found\n"},
-            {binary_text(sample_edid(1)) + std::string(2, '\0'), {"-q", "-c", name},
+            {binary_text(sample_edid(1)) + std::string(2, '\0'),
+             {"-q", "-c", name},
              refused + "a binary EDID file holds whole blocks of 128 bytes, and this one 130\n"},
-            {encoded_in_blocks(text, encodings[0]), {"-q", "-c", name}, refused + "it is UTF-16 text: save it as ASCII\n"},
-            {hex_text(no_header), {"-q", "-f", name},
+            {encoded_in_blocks(text, encodings[0]),
+             {"-q", "-c", name},
+             refused + "it is UTF-16 text: save it as ASCII\n"},
+            {hex_text(no_header),
+             {"-q", "-f", name},
              refused + "bytes 0 to 7 are not the EDID header (--force writes it anyway)\n"},
-            {hex_text(bad_sum), {"-q", "-f", name},
+            {hex_text(bad_sum),
+             {"-q", "-f", name},
              refused + "checksum error: the bytes add up to 01h, not 00h (--force writes it anyway)\n"},
             // Neither is there yet: -c would read the backup just made.
-            {"", {"-q", "-s", name, "-c", "./" + name},
+            {"",
+             {"-q", "-s", name, "-c", "./" + name},
              "Error saving to filename " + shown + " - it is the file that -c reads\n"},
-            {text, {"-q", "-s", name}, "Error saving to filename " + shown +
-                                           " - it exists already, and -s never replaces a file\n"},
-            {text, {"--edit", "in.txt", name}, "Error saving to filename " + shown +
-                                                   " - it exists already, and --edit never replaces a file\n"},
+            {text,
+             {"-q", "-s", name},
+             "Error saving to filename " + shown + " - it exists already, and -s never replaces a file\n"},
+            {text,
+             {"--edit", "in.txt", name},
+             "Error saving to filename " + shown + " - it exists already, and --edit never replaces a file\n"},
         };
         for (const Case &c : cases) {
             std::remove((dir + "/" + name).c_str());
@@ -341,9 +353,9 @@ TEST_F(TextFile, FileNamesInMessagesAreEscaped)
         Bytes both = sample_edid_with_extension(1);
         write_file("both.bin", binary_text(both));
         const ProgramResult r = run({"--edit", "both.bin", name, "--set", "extensions=0"});
-        EXPECT_EQ(r.out.substr(r.out.find("the extension")),
-                  "the extension block was dropped: " + shown + " holds the base block alone\n" + shown +
-                      " block 0: good\n");
+        EXPECT_EQ(r.out.substr(r.out.find("the extension")), "the extension block was dropped: " + shown +
+                                                                 " holds the base block alone\n" + shown +
+                                                                 " block 0: good\n");
         EXPECT_EQ(r.status, 0) << shown;
     }
 }

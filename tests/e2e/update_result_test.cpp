@@ -31,12 +31,12 @@ int stop_of_byte(int blocks, int offset)
 
 struct UpdateCase {
     const char *what;
-    int blocks;                // 1, or 2 with -e
-    int port;                  // the output written (-m 1 for port 1)
-    int fail_call;             // 0: none
-    const char *protect;       // "write_protect" or "write_protect_from", or nullptr
-    int file_bytes;            // the EEPROM afterwards: this many of the file's bytes, then the old ones
-    std::string out;           // the whole output of a -q run; "%D" stands for the difference line
+    int blocks;          // 1, or 2 with -e
+    int port;            // the output written (-m 1 for port 1)
+    int fail_call;       // 0: none
+    const char *protect; // "write_protect" or "write_protect_from", or nullptr
+    int file_bytes;      // the EEPROM afterwards: this many of the file's bytes, then the old ones
+    std::string out;     // the whole output of a -q run; "%D" stands for the difference line
 };
 
 class UpdateResult : public DisplayRun {};
@@ -61,14 +61,15 @@ TEST_F(UpdateResult, EachFailureSaysWhatTheDisplayHolds)
              "the block was written but could not be read back: ddcedid -m 1 -c new.txt checks it\n"},
         {"the read-back differs, nothing changed", 1, 0, 0, "write_protect", 0,
          "Update FAILURE\nno byte changed: the EEPROM is probably write-protected\n"},
-        {"the read-back differs, the upper half kept", 1, 0, 0, "write_protect_from", 64,
-         "Update FAILURE\n%D"},
+        {"the read-back differs, the upper half kept", 1, 0, 0, "write_protect_from", 64, "Update FAILURE\n%D"},
         {"-e: the first byte fails", 2, 0, first_call_of_byte(2, 0), nullptr, 0,
          start_failed + write_failed + "no byte was written: the display holds what it held before\n"},
         {"-e: the extension's first byte fails", 2, 0, first_call_of_byte(2, 128), nullptr, 128,
-         start_failed + write_failed + "128 of 256 bytes were written: the display now holds part of the file\n"},
+         start_failed + write_failed +
+             "128 of 256 bytes were written: the display now holds part of the file\n"},
         {"-e: byte 200 fails", 2, 0, first_call_of_byte(2, 200), nullptr, 200,
-         start_failed + write_failed + "200 of 256 bytes were written: the display now holds part of the file\n"},
+         start_failed + write_failed +
+             "200 of 256 bytes were written: the display now holds part of the file\n"},
         {"-e: the extension's read-back fails", 2, 0, first_call_of_byte(2, 256) + 5922, nullptr, 256,
          start_failed + read_failed +
              "the blocks were written but could not be read back: ddcedid -e -c new.txt checks it\n"},
@@ -88,7 +89,7 @@ TEST_F(UpdateResult, EachFailureSaysWhatTheDisplayHolds)
             display["fail_call"] = c.fail_call;
         if (c.protect != nullptr)
             output(c.port)[c.protect] = c.protect == std::string("write_protect") ? nlohmann::json(true)
-                                                                                 : nlohmann::json(64);
+                                                                                  : nlohmann::json(64);
         write_file("new.txt", hex_text(file));
         std::vector<std::string> args = {"-q"};
         if (c.port != 0)
@@ -105,8 +106,9 @@ TEST_F(UpdateResult, EachFailureSaysWhatTheDisplayHolds)
             int same = 0;
             for (std::size_t i = 0; i < file.size(); ++i)
                 same += expected[i] == file[i] ? 1 : 0;
-            out.replace(at, 2, "the display now holds " + std::to_string(same) + " bytes of the file and " +
-                                   std::to_string(static_cast<int>(file.size()) - same) + " others\n");
+            out.replace(at, 2,
+                        "the display now holds " + std::to_string(same) + " bytes of the file and " +
+                            std::to_string(static_cast<int>(file.size()) - same) + " others\n");
         }
         EXPECT_EQ(r.out, out) << c.what;
         EXPECT_EQ(r.status, 1) << c.what;
@@ -132,8 +134,8 @@ TEST_F(UpdateResult, APatchWhoseReadBackFailsSaysTheHeaderWasWritten)
             args.insert(args.begin(), {"-m", "1"});
         ProgramResult r = run(args);
         const std::string check = port == 0 ? "ddcedid -d" : "ddcedid -m 1 -d";
-        EXPECT_EQ(r.out, start_failed + read_failed + "the header was written but could not be read back: " +
-                             check + " checks it\n")
+        EXPECT_EQ(r.out, start_failed + read_failed +
+                             "the header was written but could not be read back: " + check + " checks it\n")
             << port;
         EXPECT_EQ(r.status, 1) << port;
         EXPECT_EQ(eeprom(port), sample_edid(0)) << port << ": the header is whole";

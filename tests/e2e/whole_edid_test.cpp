@@ -169,7 +169,8 @@ TEST_F(WholeEdid, DashDJudgesAndNamesEveryBlock)
     const ProgramResult r = run({"-q", "-e", "-d"});
     EXPECT_NE(r.out.find("  extension blocks 2: CTA-861 revision 3, DisplayID\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("device block 1: good\n  CTA-861 revision 3\n  checksum ok\n"
-                         "device block 2: good\n  DisplayID\n  checksum ok\n" + std::string(no_file)),
+                         "device block 2: good\n  DisplayID\n  checksum ok\n" +
+                         std::string(no_file)),
               std::string::npos)
         << r.out;
     const ProgramResult without_e = run({"-q", "-d"});
@@ -183,7 +184,8 @@ TEST_F(WholeEdid, TheListCountsTheBlocksAndNamesTheirKinds)
     const std::string summary = "ZYX model 17185 serial 16 no name checksum ok";
     EXPECT_EQ(r.out, "-m 0: virtual-0 port-0 connected " + summary +
                          ", 3 blocks: CTA-861 revision 3, DisplayID\n"
-                         "-m 1: virtual-1 port-1 connected " + summary + ", 2 blocks: CTA-861 revision 3\n");
+                         "-m 1: virtual-1 port-1 connected " +
+                         summary + ", 2 blocks: CTA-861 revision 3\n");
 }
 
 // Writes stay within the first 256 bytes. A file of three blocks is written
@@ -257,8 +259,8 @@ TEST_F(WholeEdid, WithoutDashEANoteSaysWhatWasLeftOut)
         output(0)["eeprom"] = hex_text(device);
         const std::string name = write_file("file.txt", hex_text(base(0, c.file_extensions)));
         const ProgramResult r = run({"-q", c.mode, name});
-        const std::string label =
-            std::string(c.mode) + " " + std::to_string(c.display_extensions) + "/" + std::to_string(c.file_extensions);
+        const std::string label = std::string(c.mode) + " " + std::to_string(c.display_extensions) + "/" +
+                                  std::to_string(c.file_extensions);
         EXPECT_EQ(r.out, c.result + c.note) << label;
         EXPECT_EQ(r.status, c.result.find("ERROR") == std::string::npos ? 0 : 1) << label;
     }
@@ -342,8 +344,8 @@ TEST_F(FourBlocks, ADamagedBaseBlockIsRestoredWholeFromItsBackup)
 
     Bytes damaged = edid;
     for (std::size_t i = 0x36; i < 0x48; ++i)
-        damaged[i] = 0xFF; // 18 erased bytes: the checksum fails
-    damaged[0x80 + 5] ^= 0x10;  // and the extension block took a flipped bit
+        damaged[i] = 0xFF;     // 18 erased bytes: the checksum fails
+    damaged[0x80 + 5] ^= 0x10; // and the extension block took a flipped bit
     output(0)["eeprom"] = hex_text(damaged);
 
     r = run({"-q", "-f", "backup.bin"});
@@ -435,11 +437,14 @@ TEST_F(FourBlocks, ADamagedBaseBlocksByte126IsNotBelievedInAnyMode)
         int status;
     };
     const Case cases[] = {
-        {{"-q", "-s", "s.txt"}, note + "XXh) is not believed: the backup holds the EEPROM's first 256 bytes\n" +
-                                    no_file, 0},
+        {{"-q", "-s", "s.txt"},
+         note + "XXh) is not believed: the backup holds the EEPROM's first 256 bytes\n" + no_file,
+         0},
         {{"-q", "-e"}, note + "XXh) is not believed: -e takes the EEPROM's first 256 bytes\n" + no_file, 0},
-        {{"-q", "-c", "other.txt"}, "Device - file mismatch ERROR at index 0\n" + note +
-                                        "XXh) is not believed: the file's byte 126 decides what -e takes\n", 1},
+        {{"-q", "-c", "other.txt"},
+         "Device - file mismatch ERROR at index 0\n" + note +
+             "XXh) is not believed: the file's byte 126 decides what -e takes\n",
+         1},
         {{"-q", "-f", "other.txt"}, "Update successful\n", 0},
     };
     for (const Bytes &device : {erased, one}) {

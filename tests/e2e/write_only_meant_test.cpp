@@ -44,8 +44,7 @@ TEST_F(WriteOnlyMeant, AMonitorNumberMustBePlainlyDecimal)
         // A value that is empty or has a blank at either end is quoted.
         const std::string &v = args[1];
         const bool quoted = v.empty() || v.front() == ' ' || v.back() == ' ';
-        EXPECT_EQ(r.out, usage_text() + "option -m needs a decimal number: " +
-                             (quoted ? "'" + v + "'" : v) + "\n")
+        EXPECT_EQ(r.out, usage_text() + "option -m needs a decimal number: " + (quoted ? "'" + v + "'" : v) + "\n")
             << '"' << args[1] << '"';
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(call_count(call_log()), 0) << "no serial control call";
@@ -90,29 +89,44 @@ TEST_F(WriteOnlyMeant, AnUpdateFileMustBeACleanEdidBlock)
     const std::string binary = binary_text(good);
     const FileRefusal cases[] = {
         {"zz", "zz" + text.substr(2), "the token at index 0 is not a hexadecimal byte", false},
-        {"-1", text.substr(0, 9) + "-1" + text.substr(11), "the token at index 3 is not a hexadecimal byte", false},
-        {"0x", text.substr(0, 30) + "0x" + text.substr(32), "the token at index 10 is not a hexadecimal byte", false},
+        {"-1", text.substr(0, 9) + "-1" + text.substr(11), "the token at index 3 is not a hexadecimal byte",
+         false},
+        {"0x", text.substr(0, 30) + "0x" + text.substr(32), "the token at index 10 is not a hexadecimal byte",
+         false},
         {"+5", text.substr(0, 381) + "+5", "the token at index 127 is not a hexadecimal byte", false},
         // A word is one or two digits: a longer one would shift every byte after it.
-        {"three digits", text.substr(0, 3 * 4) + "000 0FF " + text.substr(3 * 6), "the token at index 4 is not a hexadecimal byte", false},
-        {"A15", text.substr(0, 3 * 20) + "A15 " + text.substr(3 * 21), "the token at index 20 is not a hexadecimal byte", false},
-        {"0x12", text.substr(0, 3 * 9) + "0x12 " + text.substr(3 * 10), "the token at index 9 is not a hexadecimal byte", false},
-        {"FF,", text.substr(0, 3 * 1) + "FF, " + text.substr(3 * 2), "the token at index 1 is not a hexadecimal byte", false},
+        {"three digits", text.substr(0, 3 * 4) + "000 0FF " + text.substr(3 * 6),
+         "the token at index 4 is not a hexadecimal byte", false},
+        {"A15", text.substr(0, 3 * 20) + "A15 " + text.substr(3 * 21),
+         "the token at index 20 is not a hexadecimal byte", false},
+        {"0x12", text.substr(0, 3 * 9) + "0x12 " + text.substr(3 * 10),
+         "the token at index 9 is not a hexadecimal byte", false},
+        {"FF,", text.substr(0, 3 * 1) + "FF, " + text.substr(3 * 2),
+         "the token at index 1 is not a hexadecimal byte", false},
         {"decimal", decimal, "the token at index 1 is not a hexadecimal byte", false},
-        {"digits in a row", [&] { std::string t = text; std::erase(t, ' '); return t; }(),
+        {"digits in a row",
+         [&] {
+             std::string t = text;
+             std::erase(t, ' ');
+             return t;
+         }(),
          "the token at index 0 is not a hexadecimal byte", false},
         // A first byte 00h makes a binary file: these are 128 zero bytes.
         {"NUL bytes", std::string(256, '\0'),
          "bytes 0 to 7 are not the EDID header (--force writes it anyway)", true},
-        {"binary not EDID", std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(249, '\0'),
+        {"binary not EDID",
+         std::string("\x7f"
+                     "ELF\x02\x01\x01",
+                     7) +
+             std::string(249, '\0'),
          "the token at index 0 is not a hexadecimal byte", false},
         // Text in UTF-16 is never bytes, even with a first byte 00h.
         {"UTF-16", utf16, "it is UTF-16 text: save it as ASCII", false},
         {"UTF-16 big-endian", utf16_big_endian, "it is UTF-16 text: save it as ASCII", false},
         {"200 bytes", binary + binary.substr(0, 72),
          "a binary EDID file holds whole blocks of 128 bytes, and this one 200", false},
-        {"no header", hex_text(no_header),
-         "bytes 0 to 7 are not the EDID header (--force writes it anyway)", true},
+        {"no header", hex_text(no_header), "bytes 0 to 7 are not the EDID header (--force writes it anyway)",
+         true},
         {"checksum", hex_text(bad_sum),
          "checksum error: the bytes add up to F0h, not 00h (--force writes it anyway)", true},
     };

@@ -74,7 +74,7 @@ ExtensionSetup extension_setup()
     setup.file.assign(builtin_edid(0).begin(), builtin_edid(0).end());
     setup.file[126] = 1;
     fix_checksum(setup.file, 0);
-    setup.file.push_back(0x02);   // a CTA-861 extension tag
+    setup.file.push_back(0x02); // a CTA-861 extension tag
     setup.file.push_back(0x03);
     for (std::size_t i = 130; i < 256; ++i)
         setup.file.push_back(static_cast<std::uint8_t>(i * 3));
@@ -241,8 +241,8 @@ TEST_F(FailingCall, TheUpdateModelIsTheProgramsCalls)
     EXPECT_EQ(model.size(), step_ends(model).back() + 3);
     const InProcessResult r = logged_run(update_args(), model);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, usage_text() + device_dump(update.old_block) + file_dump(update.file_block) +
-                         update_successful);
+    EXPECT_EQ(r.out,
+              usage_text() + device_dump(update.old_block) + file_dump(update.file_block) + update_successful);
     EXPECT_TRUE(r.eeprom && equals(*r.eeprom, update.file_block));
 }
 

@@ -57,8 +57,7 @@ InProcessRunner::~InProcessRunner()
     close(err_fd_);
 }
 
-InProcessResult InProcessRunner::run(std::string_view display_json,
-                                     const std::vector<std::string> &args)
+InProcessResult InProcessRunner::run(std::string_view display_json, const std::vector<std::string> &args)
 {
     InProcessResult result;
     std::fflush(stdout);

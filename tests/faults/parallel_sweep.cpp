@@ -45,8 +45,8 @@ public:
         : last_(last), count_(std::max(1u, options.workers)), seconds_(options.seconds_per_position),
           job_(job), slots_(count_)
     {
-        progress_ = static_cast<volatile std::uint64_t *>(mmap(nullptr, progress_bytes(), PROT_READ | PROT_WRITE,
-                                                               MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+        progress_ = static_cast<volatile std::uint64_t *>(
+            mmap(nullptr, progress_bytes(), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
         for (unsigned slot = 0; slot < count_; ++slot)
             start(slot, first + slot);
     }
@@ -66,8 +66,8 @@ public:
 private:
     struct Slot {
         pid_t pid = -1;
-        int fd = -1;           // reading end of the worker's fault pipe
-        std::string received;  // bytes of records not yet complete
+        int fd = -1;          // reading end of the worker's fault pipe
+        std::string received; // bytes of records not yet complete
     };
 
     std::size_t progress_bytes() const { return sizeof(std::uint64_t) * count_; }

@@ -22,6 +22,5 @@ struct SweepOptions {
 // returns "" or what was wrong. Returns the faults ordered by position, with
 // crashes and hangs among them. A worker that dies is replaced, so every
 // position is tried.
-std::vector<PositionFault> sweep_positions(std::uint64_t first, std::uint64_t last,
-                                           const SweepOptions &options,
+std::vector<PositionFault> sweep_positions(std::uint64_t first, std::uint64_t last, const SweepOptions &options,
                                            const std::function<std::string(std::uint64_t)> &job);

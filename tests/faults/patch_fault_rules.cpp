@@ -50,8 +50,8 @@ std::string judge_step_ended(const PatchSetup &s, const ModelCall &failed, const
     if (r.status != 1)
         return "exit status " + std::to_string(r.status) + " after a checked call failed";
     if (r.out != expected)
-        return "output is not the " + std::string(step_name(failed.step)) +
-               " step's failure: it ends \"" + lines_of(r.out).back() + "\"";
+        return "output is not the " + std::string(step_name(failed.step)) + " step's failure: it ends \"" +
+               lines_of(r.out).back() + "\"";
     return judge_eeprom(s, failed, failed.step, *r.eeprom);
 }
 
@@ -87,8 +87,7 @@ PatchSetup patch_setup(const EdidBytes &old_block)
     return setup;
 }
 
-std::string judge_failed_patch(const PatchSetup &setup, const ModelCall &failed,
-                               const InProcessResult &run)
+std::string judge_failed_patch(const PatchSetup &setup, const ModelCall &failed, const InProcessResult &run)
 {
     return judge_failed_call(setup, failed, run, FailedRunRules<PatchSetup>{judge_step_ended, judge_went_on});
 }

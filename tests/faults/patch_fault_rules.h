@@ -17,5 +17,4 @@ PatchSetup patch_setup(const EdidBytes &old_block);
 
 // Returns what is wrong with the run whose call `failed` failed; empty when
 // the run kept every rule.
-std::string judge_failed_patch(const PatchSetup &setup, const ModelCall &failed,
-                               const InProcessResult &run);
+std::string judge_failed_patch(const PatchSetup &setup, const ModelCall &failed, const InProcessResult &run);

@@ -10,15 +10,11 @@ const char *const unverified_patch_line =
 std::string step_summary(RunStep step)
 {
     switch (step) {
-    case RunStep::open:
-        return "Failure to open DDC channel\n";
+    case RunStep::open: return "Failure to open DDC channel\n";
     case RunStep::first_read:
-    case RunStep::read_back:
-        return read_failed_message;
-    case RunStep::write:
-        return "\nEDID write failed\n";
-    case RunStep::close:
-        break;
+    case RunStep::read_back: return read_failed_message;
+    case RunStep::write: return "\nEDID write failed\n";
+    case RunStep::close: break;
     }
     return "";
 }

@@ -34,8 +34,7 @@ std::vector<std::string> lines_of(const std::string &text)
 
 bool ends_with(const std::string &text, const std::string &tail)
 {
-    return text.size() >= tail.size() &&
-           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 bool starts_with(const std::string &text, const std::string &head)

@@ -38,8 +38,8 @@ template <class Setup> struct FailedRunRules {
 
 // What is wrong with the run (judge_any_run first, then the mode's rules), or "".
 template <class Setup>
-std::string judge_failed_call(const Setup &setup, const ModelCall &failed,
-                              const InProcessResult &run, const FailedRunRules<Setup> &rules)
+std::string judge_failed_call(const Setup &setup, const ModelCall &failed, const InProcessResult &run,
+                              const FailedRunRules<Setup> &rules)
 {
     const std::string fault = judge_any_run(failed, run);
     if (!fault.empty())

@@ -186,16 +186,11 @@ std::vector<ModelCall> model_patch_calls()
 const char *step_name(RunStep step)
 {
     switch (step) {
-    case RunStep::open:
-        return "open";
-    case RunStep::first_read:
-        return "first read";
-    case RunStep::write:
-        return "write";
-    case RunStep::read_back:
-        return "read-back";
-    case RunStep::close:
-        return "close";
+    case RunStep::open: return "open";
+    case RunStep::first_read: return "first read";
+    case RunStep::write: return "write";
+    case RunStep::read_back: return "read-back";
+    case RunStep::close: return "close";
     }
     return "?";
 }

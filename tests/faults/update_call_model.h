@@ -12,17 +12,17 @@
 enum class RunStep { open, first_read, write, read_back, close };
 
 enum class FailureEffect {
-    ends_step,   // a checked call: the step fails at once
-    goes_on,     // unchecked (only the close has such calls)
+    ends_step, // a checked call: the step fails at once
+    goes_on,   // unchecked (only the close has such calls)
 };
 
 struct ModelCall {
     RunStep step;
-    int offset;              // the offset being written in the write step, else -1
+    int offset; // the offset being written in the write step, else -1
     std::uint16_t subfunction;
-    int level;               // DX passed to 13h and 14h, 0 for 16h, -1 otherwise
+    int level; // DX passed to 13h and 14h, 0 for 16h, -1 otherwise
     FailureEffect effect;
-    std::string message;     // printed where the failing call is detected ("" for none)
+    std::string message; // printed where the failing call is detected ("" for none)
 };
 
 using EdidBytes = std::array<std::uint8_t, 128>;

@@ -75,8 +75,8 @@ std::string judge_step_ended(const UpdateSetup &s, const ModelCall &failed, cons
     if (r.status != 1)
         return "exit status " + std::to_string(r.status) + " after a checked call failed";
     if (r.out != failure_output(s, failed))
-        return "output is not the " + std::string(step_name(failed.step)) +
-               " step's failure: it ends \"" + lines_of(r.out).back() + "\"";
+        return "output is not the " + std::string(step_name(failed.step)) + " step's failure: it ends \"" +
+               lines_of(r.out).back() + "\"";
     return judge_eeprom(s, failed, failed.step, *r.eeprom);
 }
 
@@ -103,7 +103,8 @@ bool ended_in(const UpdateSetup &s, const std::string &out, RunStep *step)
 std::string judge_went_on(const UpdateSetup &s, const ModelCall &failed, const InProcessResult &r)
 {
     const std::vector<std::uint8_t> &e = *r.eeprom;
-    if (failed.step >= RunStep::write && !starts_with(r.out, usage_text() + device_dump(s.old_block) + file_dump(s.file_block)))
+    if (failed.step >= RunStep::write &&
+        !starts_with(r.out, usage_text() + device_dump(s.old_block) + file_dump(s.file_block)))
         return "the output before the failure is not the usage text and both blocks";
     if (ends_with(r.out, update_successful)) {
         if (r.status != 0)
@@ -135,8 +136,7 @@ std::string judge_went_on(const UpdateSetup &s, const ModelCall &failed, const I
 
 } // namespace
 
-std::string judge_failed_run(const UpdateSetup &setup, const ModelCall &failed,
-                             const InProcessResult &run)
+std::string judge_failed_run(const UpdateSetup &setup, const ModelCall &failed, const InProcessResult &run)
 {
     return judge_failed_call(setup, failed, run, FailedRunRules<UpdateSetup>{judge_step_ended, judge_went_on});
 }

@@ -16,5 +16,4 @@ struct UpdateSetup {
 
 // Returns what is wrong with the run whose call `failed` failed; empty when
 // the run kept every rule.
-std::string judge_failed_run(const UpdateSetup &setup, const ModelCall &failed,
-                             const InProcessResult &run);
+std::string judge_failed_run(const UpdateSetup &setup, const ModelCall &failed, const InProcessResult &run);

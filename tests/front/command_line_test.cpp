@@ -31,8 +31,8 @@ Parsed parse(std::vector<std::string> args)
     for (std::string &arg : args)
         argv.push_back(arg.data());
     Parsed parsed{0, RunOptions{}, nullptr};
-    parsed.status = parse_command_line(static_cast<int>(argv.size()), argv.data(),
-                                       &parsed.options, &parsed.missing);
+    parsed.status = parse_command_line(static_cast<int>(argv.size()), argv.data(), &parsed.options,
+                                       &parsed.missing);
     // The file name and the problem point into args, which die here: keep copies.
     static std::string file_name;
     static std::string problem;
@@ -71,8 +71,7 @@ TEST(CommandLine, AcceptsEveryKnownOptionAndItsValue)
 
     p = parse({"-p", "-l", "-?", "--version", "-d"});
     EXPECT_EQ(p.status, command_line_ok);
-    EXPECT_TRUE(p.options.patch && p.options.list && p.options.help && p.options.version &&
-                p.options.decode);
+    EXPECT_TRUE(p.options.patch && p.options.list && p.options.help && p.options.version && p.options.decode);
 
     p = parse({"-f", "a-file-name-well-beyond-thirty-one-characters.txt"});
     EXPECT_STREQ(p.options.file_name, "a-file-name-well-beyond-thirty-one-characters.txt");
@@ -176,8 +175,8 @@ TEST(CommandLine, OutputNumbersAreDecimalAndClampTo32Bits)
 
 TEST(CommandLine, AnythingButADecimalNumberIsNoOutputNumber)
 {
-    for (const char *text : {"", "  7", "7 ", "12abc", "abc", "0x1", "0x10", "+", "-", "+-1",
-                             "1e3", "1.0", "-f", "\xd9\xa1"}) {
+    for (const char *text :
+         {"", "  7", "7 ", "12abc", "abc", "0x1", "0x10", "+", "-", "+-1", "1e3", "1.0", "-f", "\xd9\xa1"}) {
         std::int32_t parsed = 12345;
         EXPECT_EQ(parse_output_number(text, &parsed), 1) << '"' << text << '"';
         EXPECT_EQ(parsed, 12345) << text;

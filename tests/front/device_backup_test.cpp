@@ -47,10 +47,10 @@ TEST(DeviceBackup, OnlyTheWholeBlocksReadBackAreABackup)
         changed[3 * 5] = changed[3 * 5] == 'F' ? 'E' : 'F';
         const std::pair<std::string, bool> texts[] = {
             {text, true},
-            {"", false},                                // a full disk kept nothing
-            {text.substr(0, text.size() / 2), false},  // or half of it
+            {"", false},                              // a full disk kept nothing
+            {text.substr(0, text.size() / 2), false}, // or half of it
             {changed, false},
-            {text + "00\n", false},                     // a word after the blocks
+            {text + "00\n", false}, // a word after the blocks
         };
         for (const auto &[body, kept] : texts) {
             scratch.write("backup.txt", body);

@@ -163,8 +163,8 @@ std::string program_at_start(std::string *text)
 
 bool ends_command(const std::string &word)
 {
-    return word == "&&" || word == "||" || word == "|" || word == ";" || word == ">" ||
-           word == ">>" || word == "<" || starts_with(word, "#");
+    return word == "&&" || word == "||" || word == "|" || word == ";" || word == ">" || word == ">>" ||
+           word == "<" || starts_with(word, "#");
 }
 
 // Words as sh splits them: blanks outside quotes end a word, '...' and
@@ -300,11 +300,11 @@ TEST(DocumentCommandLines, EveryCommandLineShownIsTakenByTheParser)
         const CommandLineStatus status = parsed_status(line);
         const ShownRefusal *refusal = shown_refusal(line);
         if (refusal != nullptr)
-            EXPECT_EQ(status, refusal->status) << line.snippet.where << ": " << shown(line) << " ("
-                                               << refusal->reason << ")";
+            EXPECT_EQ(status, refusal->status)
+                << line.snippet.where << ": " << shown(line) << " (" << refusal->reason << ")";
         else
-            EXPECT_EQ(status, command_line_ok) << line.snippet.where << ": " << shown(line) << "\n  from: "
-                                               << line.snippet.text;
+            EXPECT_EQ(status, command_line_ok)
+                << line.snippet.where << ": " << shown(line) << "\n  from: " << line.snippet.text;
     }
     if (std::getenv("DDCEDID_SHOW_DOCUMENT_LINES") != nullptr)
         for (const CommandLine &line : lines)

@@ -23,8 +23,8 @@ TEST(EdidWord, OnlyOneOrTwoHexadecimalDigitsAreAByte)
         EXPECT_TRUE(edid_word_value(word, std::strlen(word), &found)) << '"' << word << '"';
         EXPECT_EQ(found, value) << '"' << word << '"';
     }
-    const char *const not_bytes[] = {"000", "0FF", "A15", "0x12", "0x", "FF,", "-1", "+5",
-                                     "zz",  "5z",  "G0",  "255",  ""};
+    const char *const not_bytes[] = {"000", "0FF", "A15", "0x12", "0x",  "FF,", "-1",
+                                     "+5",  "zz",  "5z",  "G0",   "255", ""};
     for (const char *word : not_bytes) {
         std::int32_t found = -1;
         EXPECT_FALSE(edid_word_value(word, std::strlen(word), &found)) << '"' << word << '"';
@@ -78,11 +78,11 @@ TEST_F(EdidFile, SeparatorsAndLineEndsDoNotMatter)
         counting_body(" "),
         counting_body("  \n\n\t "),
         counting_body("\r\n"),
-        counting_body("\r"),                // a CR alone ends a line too
+        counting_body("\r"), // a CR alone ends a line too
         counting_body("\n\r"),
         counting_body("\r\r\n"),
-        "\r" + counting_body(" "),           // a CR before the first word is a line end
-        " \n\t" + counting_body(" "),        // white space before the first word is skipped
+        "\r" + counting_body(" "),    // a CR before the first word is a line end
+        " \n\t" + counting_body(" "), // white space before the first word is skipped
         counting_body(" ") + "\x1A" + "trailing junk after the end of the data",
     };
     for (const std::string &body : bodies) {
@@ -113,19 +113,19 @@ TEST_F(EdidFile, TheFirstWordThatIsNotAByteIsReported)
     const std::string full = counting_body(" ");
     const std::pair<std::string, long> cases[] = {
         {full, -1},
-        {counting_body(""), 0},                            // 256 digits in a row are one word
+        {counting_body(""), 0}, // 256 digits in a row are one word
         {full.substr(0, 5 * 3) + "zz " + full.substr(6 * 3) + "zz", 5},
         {full.substr(0, 127 * 3) + "-1", 127},
         {full.substr(0, 2 * 3) + "A15 " + full.substr(3 * 3), 2}, // would shift every later byte
         {full.substr(0, 3 * 3) + "000 0FF " + full.substr(5 * 3), 3},
         {full.substr(0, 9 * 3) + "0x12 " + full.substr(10 * 3), 9},
         {full.substr(0, 9 * 3) + "09, " + full.substr(10 * 3), 9},
-        {std::string("0\0 \0") + full.substr(3), 0},       // UTF-16 text
+        {std::string("0\0 \0") + full.substr(3), 0}, // UTF-16 text
         // Every word must be a byte, those after the 128 too.
         {full + "trailing junk", 128},
         {full + "00 FF\n; a comment", 130},
         {full + full + "0x12", 256},
-        {full + std::string(3, '\0'), 128},                // NUL padding
+        {full + std::string(3, '\0'), 128}, // NUL padding
         {full + "00\r" + "FF\r" + "G0\r", 130},
     };
     for (const auto &[body, first_bad] : cases) {
@@ -181,9 +181,9 @@ TEST_F(EdidFile, DataAfterA1AhAtTheEndIsIgnored)
 TEST(EdidFileName, OnlyTheSuffixBinMakesAFileBinary)
 {
     const std::pair<const char *, bool> names[] = {
-        {"edid.bin", true},  {"EDID.BIN", true},   {"a.Bin", true},       {".bin", true},
-        {"C:\\E.BIN", true}, {"edid.bix", false},  {"edid.bim", false},   {"edid.xin", false},
-        {"edid.bi", false},  {"edidbin", false},   {"edid.bin.txt", false}, {"edid.bin ", false},
+        {"edid.bin", true},  {"EDID.BIN", true},  {"a.Bin", true},         {".bin", true},
+        {"C:\\E.BIN", true}, {"edid.bix", false}, {"edid.bim", false},     {"edid.xin", false},
+        {"edid.bi", false},  {"edidbin", false},  {"edid.bin.txt", false}, {"edid.bin ", false},
         {"bin", false},      {"", false},
     };
     for (const auto &[name, binary] : names)
@@ -243,7 +243,11 @@ TEST(EdidAnyFile, TextInAWideEncodingIsNeverBytes)
         {"a binary EDID", edid, "e.txt", edid_file_ok},
         {"a binary EDID named .bin", edid, "E.BIN", edid_file_ok},
         {"zero bytes", std::string(128, '\0'), "e.txt", edid_file_ok},
-        {"one UTF-16 unit", std::string("\0" "0", 2), "e.txt", edid_file_nul_text},
+        {"one UTF-16 unit",
+         std::string("\0"
+                     "0",
+                     2),
+         "e.txt", edid_file_nul_text},
         {"ASCII text", text, "e.txt", edid_file_ok},
     };
     for (const AnyFileCase &c : cases) {

@@ -42,10 +42,8 @@ std::string text(const Bytes &b)
 
 TEST(EdidSummary, TheSampleMonitors)
 {
-    EXPECT_EQ(text(sample("quill-19a.txt")),
-              "ZQX model 6419 serial 66051 name \"Quill 19A\" checksum ok");
-    EXPECT_EQ(text(sample("quill-24d.txt")),
-              "ZQX model 9236 serial 284280 name \"Quill 24D\" checksum ok");
+    EXPECT_EQ(text(sample("quill-19a.txt")), "ZQX model 6419 serial 66051 name \"Quill 19A\" checksum ok");
+    EXPECT_EQ(text(sample("quill-24d.txt")), "ZQX model 9236 serial 284280 name \"Quill 24D\" checksum ok");
 }
 
 TEST(EdidSummary, ManufacturerLettersFiveBitsEach)
@@ -55,7 +53,7 @@ TEST(EdidSummary, ManufacturerLettersFiveBitsEach)
         const char *letters;
     } cases[] = {
         {0x04, 0x21, "AAA"}, {0x6B, 0x5A, "ZZZ"}, {0x6A, 0x38, "ZQX"}, {0x10, 0xAC, "DEL"},
-        {0x00, 0x00, "???"}, {0x6C, 0x3A, "?AZ"}, {0xEA, 0x38, "ZQX"},  // bit 15 is not a letter bit
+        {0x00, 0x00, "???"}, {0x6C, 0x3A, "?AZ"}, {0xEA, 0x38, "ZQX"}, // bit 15 is not a letter bit
     };
     for (const auto &c : cases) {
         char letters[4];
@@ -80,7 +78,7 @@ TEST(EdidSummary, FieldsAreLittleEndianAndTheChecksumCoversAll128Bytes)
 // The name is the text of the first display descriptor tagged FCh.
 TEST(EdidSummary, TheMonitorNameDescriptor)
 {
-    const Bytes base = sample("quill-19a.txt");  // descriptors: timing, FDh, FCh at 90, FFh
+    const Bytes base = sample("quill-19a.txt"); // descriptors: timing, FDh, FCh at 90, FFh
     struct Case {
         const char *why;
         std::vector<std::pair<int, std::uint8_t>> changes;
@@ -89,11 +87,13 @@ TEST(EdidSummary, TheMonitorNameDescriptor)
     const Case cases[] = {
         {"no FCh descriptor", {{93, 0xFE}}, "no name"},
         {"thirteen characters and no line feed",
-         {{104, 'X'}, {105, 'Y'}, {106, 'Z'}, {107, '!'}}, "name \"Quill 19AXYZ!\""},
+         {{104, 'X'}, {105, 'Y'}, {106, 'Z'}, {107, '!'}},
+         "name \"Quill 19AXYZ!\""},
         {"text cut at the line feed", {{97, 0x0A}}, "name \"Qu\""},
         {"bytes a terminal would not show", {{97, 0x07}, {98, 0xC3}}, "name \"Qu??l 19A\""},
-        {"all blanks", {{95, ' '}, {96, ' '}, {97, ' '}, {98, ' '}, {99, ' '}, {100, ' '},
-                        {101, ' '}, {102, ' '}, {103, ' '}}, "name \"\""},
+        {"all blanks",
+         {{95, ' '}, {96, ' '}, {97, ' '}, {98, ' '}, {99, ' '}, {100, ' '}, {101, ' '}, {102, ' '}, {103, ' '}},
+         "name \"\""},
         // Bytes 0-1 nonzero: a detailed timing whose byte 3 happens to be FCh.
         {"a timing is not a descriptor", {{90, 0x01}}, "no name"},
         {"the first FCh wins", {{111, 0xFC}}, "name \"Quill 19A\""},
@@ -104,8 +104,7 @@ TEST(EdidSummary, TheMonitorNameDescriptor)
         for (const auto &[offset, value] : c.changes)
             b[static_cast<size_t>(offset)] = value;
         fix_checksum(b);
-        EXPECT_EQ(text(b), std::string("ZQX model 6419 serial 66051 ") + c.name_part + " checksum ok")
-            << c.why;
+        EXPECT_EQ(text(b), std::string("ZQX model 6419 serial 66051 ") + c.name_part + " checksum ok") << c.why;
     }
 }
 

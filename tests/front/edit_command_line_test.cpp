@@ -25,7 +25,12 @@ Edit parse(std::vector<std::string> args)
         argv.push_back(arg.data());
     RunOptions options;
     const char *problem = nullptr;
-    Edit e{parse_command_line(static_cast<int>(argv.size()), argv.data(), &options, &problem), "", "", "", {}, false};
+    Edit e{parse_command_line(static_cast<int>(argv.size()), argv.data(), &options, &problem),
+           "",
+           "",
+           "",
+           {},
+           false};
     e.in = options.edit_in != nullptr ? options.edit_in : "(none)";
     e.out = options.edit_out != nullptr ? options.edit_out : "(none)";
     e.problem = problem != nullptr ? problem : "";
@@ -37,7 +42,8 @@ Edit parse(std::vector<std::string> args)
 
 TEST(EditCommandLine, TwoNamesAndTheSetsInOrder)
 {
-    const Edit e = parse({"--set", "serial=1", "-d", "--edit", "IN.TXT", "OUT.BIN", "--set", "name=A B", "--set", "header"});
+    const Edit e = parse(
+        {"--set", "serial=1", "-d", "--edit", "IN.TXT", "OUT.BIN", "--set", "name=A B", "--set", "header"});
     EXPECT_EQ(e.status, command_line_ok);
     EXPECT_EQ(e.in, "IN.TXT");
     EXPECT_EQ(e.out, "OUT.BIN");

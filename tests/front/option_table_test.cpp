@@ -206,7 +206,8 @@ TEST(OptionTable, TheFieldsTheHelpAndTheRefusalNameAreTheEditsFields)
         const std::string quoted = "\n  --set \"" + every[k] + "=";
         EXPECT_TRUE(("\n" + lines).find(start) != std::string::npos ||
                     ("\n" + lines).find(quoted) != std::string::npos)
-            << every[k] << " has no help line of its own in:\n" << lines;
+            << every[k] << " has no help line of its own in:\n"
+            << lines;
     }
 }
 

@@ -33,10 +33,12 @@ TEST(OutputListOnBus, AnOutputThatCannotBeReadIsOneLineAndFailsTheRun)
     };
     const Case cases[] = {
         {{1, 1}, "-m 0: output-0 port-0 disconnected no EDID\n-m 1: output-1 port-1 disconnected no EDID\n"},
-        {{1, 0}, "-m 0: output-0 port-0 disconnected no EDID\n"
-                 "-m 1: output-1 port-1 unknown DDC bus stuck: SDA held low\n"},
-        {{0, 0}, "-m 0: output-0 port-0 unknown DDC bus stuck: SDA held low\n"
-                 "-m 1: output-1 port-1 unknown DDC bus stuck: SDA held low\n"},
+        {{1, 0},
+         "-m 0: output-0 port-0 disconnected no EDID\n"
+         "-m 1: output-1 port-1 unknown DDC bus stuck: SDA held low\n"},
+        {{0, 0},
+         "-m 0: output-0 port-0 unknown DDC bus stuck: SDA held low\n"
+         "-m 1: output-1 port-1 unknown DDC bus stuck: SDA held low\n"},
     };
     for (const Case &c : cases) {
         fake_reset();

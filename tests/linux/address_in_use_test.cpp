@@ -44,7 +44,7 @@ protected:
     AddressInUse() : ServiceOnFakeKernel(ConnectorList{{{"card0-VGA-1", 0, 3}}, 0}) {}
 
     ScratchDir scratch{"sysfs"};
-    fs::path devices;   // bus/i2c/devices
+    fs::path devices; // bus/i2c/devices
 
     void SetUp() override
     {
@@ -83,7 +83,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_P(AddressInUse, TheRunNamesTheHolderAndStopsAtTheOpen)
 {
@@ -106,10 +106,16 @@ TEST_P(AddressInUse, TheRunNamesTheHolderAndStopsAtTheOpen)
 INSTANTIATE_TEST_SUITE_P(
     Holders, AddressInUse,
     ::testing::Values(
-        HeldCase{"at24", EBUSY, {{"3-0050", "at24"}}, true,
+        HeldCase{"at24",
+                 EBUSY,
+                 {{"3-0050", "at24"}},
+                 true,
                  "/dev/i2c-3: address 50h is in use by the kernel driver at24: "
                  "unbind it or unload the module\n"},
-        HeldCase{"legacy eeprom driver", EBUSY, {{"3-0050", "eeprom"}}, true,
+        HeldCase{"legacy eeprom driver",
+                 EBUSY,
+                 {{"3-0050", "eeprom"}},
+                 true,
                  "/dev/i2c-3: address 50h is in use by the kernel driver eeprom: "
                  "unbind it or unload the module\n"},
         HeldCase{"client without a driver link", EBUSY, {{"3-0050", ""}}, true, in_use_by_a_driver},
@@ -120,7 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  in_use_by_a_driver},
         HeldCase{"no sysfs at all", EBUSY, {}, false, in_use_by_a_driver},
-        HeldCase{"another bind failure blames no driver", EINVAL, {{"3-0050", "at24"}}, true,
+        HeldCase{"another bind failure blames no driver",
+                 EINVAL,
+                 {{"3-0050", "at24"}},
+                 true,
                  "/dev/i2c-3: Invalid argument\n"}),
     [](const ::testing::TestParamInfo<HeldCase> &param_info) {
         std::string name;

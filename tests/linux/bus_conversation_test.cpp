@@ -18,7 +18,9 @@ namespace {
 
 class Conversation : public ::testing::Test, protected ServiceOnFakeKernel {
 protected:
-    Conversation() : ServiceOnFakeKernel(ConnectorList{{{"card0-DVI-D-1", 0, 4}, {"card0-VGA-1", 0, 3}}, 0}) {}
+    Conversation() : ServiceOnFakeKernel(ConnectorList{{{"card0-DVI-D-1", 0, 4}, {"card0-VGA-1", 0, 3}}, 0})
+    {
+    }
 
 
     void SetUp() override
@@ -54,7 +56,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Conversation, ReadingTheBlockProbesBothAddressesAndReadsEachByteAtItsOffset)
 {
@@ -78,8 +80,7 @@ TEST_F(Conversation, WritingTheBlockWritesEachByteAtItsOffsetAfterAProbe)
     for (int i = 0; i < edid_block_length; ++i) {
         block.entries[i] = i == 9 ? -1 : 255 - i;
         char one[32];
-        std::snprintf(one, sizeof one, "%sreceive; write %02X %02X", i ? "; " : "", i,
-                      block.entries[i] & 0xFF);
+        std::snprintf(one, sizeof one, "%sreceive; write %02X %02X", i ? "; " : "", i, block.entries[i] & 0xFF);
         expected += one;
     }
     EXPECT_EQ(edid_write_command(&block), 0);
@@ -161,7 +162,6 @@ TEST_F(Conversation, MonitorNumbersCountTheOutputs)
     EXPECT_EQ(opener.opened, (std::vector<unsigned>{4}));
     testing::internal::CaptureStdout();
     EXPECT_EQ(ddc_open_channel(2), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              " monitor number requested is not available\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), " monitor number requested is not available\n");
     EXPECT_EQ(opener.opened, (std::vector<unsigned>{4}));
 }

@@ -24,7 +24,7 @@ protected:
     BusLock() : ServiceOnFakeKernel(ConnectorList{{{"card0-VGA-1", 0, 3}}, 0}) {}
 
     ScratchDir scratch{"node"};
-    std::string node;   // stands for /dev/i2c-3
+    std::string node; // stands for /dev/i2c-3
 
     void SetUp() override
     {
@@ -49,7 +49,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(BusLock, ARunOnANodeHeldByAnotherProcessFailsToOpenTheChannel)
 {

@@ -63,7 +63,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(FakeSysfs, ConnectorsAreOrderedByCardThenNaturallyByName)
 {
@@ -74,21 +74,20 @@ TEST_F(FakeSysfs, ConnectorsAreOrderedByCardThenNaturallyByName)
     connector("card2-LVDS-1", adapter("i2c-1"));
     connector("card1-DVI-I-1", adapter("i2c-9"));
     connector("card1-DVI-D-1", adapter("i2c-9"));
-    EXPECT_EQ(listed(), (std::vector<std::string>{
-                            "card0-DP-2 i2c-6", "card0-DP-10 i2c-7", "card0-VGA-1 i2c-5",
-                            "card1-DVI-D-1 i2c-9", "card1-DVI-I-1 i2c-9", "card2-LVDS-1 i2c-1",
-                            "card10-VGA-1 i2c-2"}));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"card0-DP-2 i2c-6", "card0-DP-10 i2c-7", "card0-VGA-1 i2c-5",
+                                                  "card1-DVI-D-1 i2c-9", "card1-DVI-I-1 i2c-9",
+                                                  "card2-LVDS-1 i2c-1", "card10-VGA-1 i2c-2"}));
 }
 
 TEST_F(FakeSysfs, OnlyConnectorsWhoseDdcLinkNamesAnAdapterAreOutputs)
 {
     connector("card0-VGA-1", adapter("i2c-5"));
     connector("card0-HDMI-A-1", {});                  // no ddc link
-    connector("card0-eDP-1", adapter("drm_dp_aux0"));  // not an i2c adapter
+    connector("card0-eDP-1", adapter("drm_dp_aux0")); // not an i2c adapter
     connector("card0-DP-1", adapter("i2c-3x"));
     connector("card0-DP-2", adapter("i2c-"));
     connector("card0-DP-3", {});
-    std::ofstream(gpu / "drm" / "card0-DP-3" / "ddc") << "i2c-4\n";   // a file, not a link
+    std::ofstream(gpu / "drm" / "card0-DP-3" / "ddc") << "i2c-4\n"; // a file, not a link
     fs::create_directories(drm / "card0");
     fs::create_directories(drm / "renderD128");
     std::ofstream(drm / "version") << "drm 1.1.0 20060810\n";

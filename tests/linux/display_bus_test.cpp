@@ -123,14 +123,14 @@ protected:
 const char spd[] = "memory modules keep their SPD EEPROM at 50h";
 const char card_bus[] = " is the graphics card's own bus, where 50h may be the card's EEPROM";
 
-}  // namespace
+} // namespace
 
 TEST_F(DisplayBuses, OnlyADisplayControllersOrADrmDevicesAdapterIsAccepted)
 {
     machine();
     const struct {
         unsigned adapter;
-        std::string refusal;  // empty: accepted
+        std::string refusal; // empty: accepted
     } cases[] = {
         {3, ""},
         {4, ""},
@@ -180,14 +180,11 @@ TEST_F(DisplayBuses, OfSeveralAdaptersUnderAConnectorTheLowestServesIt)
 {
     const struct {
         std::string connector;
-        std::vector<unsigned> adapters;  // in the order they are created
+        std::vector<unsigned> adapters; // in the order they are created
         unsigned served;
     } cases[] = {
-        {"card0-DP-2", {31, 30}, 30},
-        {"card0-DP-3", {100, 99}, 99},
-        {"card0-DP-4", {61, 60, 62}, 60},
-        {"card0-HDMI-A-1", {52, 51, 50}, 50},
-        {"card0-eDP-1", {40, 41}, 40},
+        {"card0-DP-2", {31, 30}, 30},         {"card0-DP-3", {100, 99}, 99}, {"card0-DP-4", {61, 60, 62}, 60},
+        {"card0-HDMI-A-1", {52, 51, 50}, 50}, {"card0-eDP-1", {40, 41}, 40},
     };
     for (const auto &c : cases) {
         const fs::path folder = connector(c.connector);
@@ -253,8 +250,8 @@ TEST_F(DisplayBuses, ANamedBusIsOpenedOnlyWhenItIsADisplaysBus)
         OsErrorLog log{err};
         const fs::path folder = adapters;
         const unsigned n = c.adapter;
-        LinuxSciService service{[folder, n] { return named_bus_output(folder, n); }, "/sys/class/drm",
-                                opener, log};
+        LinuxSciService service{[folder, n] { return named_bus_output(folder, n); }, "/sys/class/drm", opener,
+                                log};
         SciRequest query{0x4F15, 0x10, 0, 0};
         service.call(&query);
         SciRequest open{0x4F15, 0x11, 0, 0};
@@ -341,7 +338,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(NamedBusRuns, TheCardsOwnBusIsRefusedBeforeItsNodeIsOpened)
 {
@@ -359,11 +356,11 @@ TEST_F(NamedBusRuns, TheCardsOwnBusIsRefusedBeforeItsNodeIsOpened)
 TEST_F(NamedBusRuns, AWriteGoesOnlyToABlockThatLooksLikeADisplaysEdid)
 {
     const auto edid = sample_block();
-    auto damaged = edid;   // four of the six FFh bytes left
+    auto damaged = edid; // four of the six FFh bytes left
     damaged[2] = 0x7F;
     damaged[5] = 0x00;
     damaged[127] ^= 0x55;
-    auto three = damaged;  // three left
+    auto three = damaged; // three left
     three[3] = 0xFE;
     std::array<std::uint8_t, 128> fru{0x01, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0xFE};
     std::array<std::uint8_t, 128> erased{};
@@ -376,14 +373,32 @@ TEST_F(NamedBusRuns, AWriteGoesOnlyToABlockThatLooksLikeADisplaysEdid)
         const char *what;
         std::array<std::uint8_t, 128> block;
         std::vector<std::string> words;
-        std::string out;  // empty: written, "Update successful" or the header restored
+        std::string out; // empty: written, "Update successful" or the header restored
     } cases[] = {
-        {"an FRU EEPROM", fru, {"-f", sample}, "--bus 21: the block at 50h is no display's EDID (0 of the header's 6 FFh bytes): " + refused},
-        {"an FRU EEPROM, --force", fru, {"--force", "-f", sample}, "--bus 21: the block at 50h is no display's EDID (0 of the header's 6 FFh bytes): " + refused},
-        {"an FRU EEPROM, -p", fru, {"-p"}, "--bus 21: the block at 50h is no display's EDID (0 of the header's 6 FFh bytes): " + refused},
-        {"three FFh bytes", three, {"-f", sample}, "--bus 21: the block at 50h is no display's EDID (3 of the header's 6 FFh bytes): " + refused},
-        {"three FFh bytes, -p", three, {"-p"}, "--bus 21: the block at 50h is no display's EDID (3 of the header's 6 FFh bytes): " + refused},
-        {"all FFh but four bytes", nearly_erased, {"-f", sample}, "--bus 21: the block at 50h is no display's EDID (3 of the header's 6 FFh bytes): " + refused},
+        {"an FRU EEPROM",
+         fru,
+         {"-f", sample},
+         "--bus 21: the block at 50h is no display's EDID (0 of the header's 6 FFh bytes): " + refused},
+        {"an FRU EEPROM, --force",
+         fru,
+         {"--force", "-f", sample},
+         "--bus 21: the block at 50h is no display's EDID (0 of the header's 6 FFh bytes): " + refused},
+        {"an FRU EEPROM, -p",
+         fru,
+         {"-p"},
+         "--bus 21: the block at 50h is no display's EDID (0 of the header's 6 FFh bytes): " + refused},
+        {"three FFh bytes",
+         three,
+         {"-f", sample},
+         "--bus 21: the block at 50h is no display's EDID (3 of the header's 6 FFh bytes): " + refused},
+        {"three FFh bytes, -p",
+         three,
+         {"-p"},
+         "--bus 21: the block at 50h is no display's EDID (3 of the header's 6 FFh bytes): " + refused},
+        {"all FFh but four bytes",
+         nearly_erased,
+         {"-f", sample},
+         "--bus 21: the block at 50h is no display's EDID (3 of the header's 6 FFh bytes): " + refused},
         {"four FFh bytes", damaged, {"-f", sample}, ""},
         {"four FFh bytes, -p", damaged, {"-p"}, ""},
         {"erased", erased, {"-f", sample}, ""},

@@ -17,8 +17,8 @@
 
 struct FakeKernel {
     std::array<std::uint8_t, 256> memory{};
-    std::uint8_t pointer = 0;               // the EEPROM's address counter
-    bool write_protect = false;             // acknowledges writes, stores nothing
+    std::uint8_t pointer = 0;   // the EEPROM's address counter
+    bool write_protect = false; // acknowledges writes, stores nothing
     // The block transfers the adapter offers (0: none), as smbus_device.h.
     unsigned block_read_limit = 0;
     unsigned block_write_limit = 0;
@@ -73,7 +73,7 @@ public:
     explicit FakeOpener(FakeKernel &kernel);
     SmbusOpenResult open(unsigned adapter) override;
 
-    std::string refuse_with;                // non-empty: every open fails so
+    std::string refuse_with; // non-empty: every open fails so
     // Non-empty: a file that stands for the adapter's node; each open opens
     // it and locks it as the real opener locks /dev/i2c-N.
     std::string node_file;
@@ -82,7 +82,7 @@ public:
     // reason is the real opener's, its driver looked up under devices_folder.
     int bind_error = 0;
     std::filesystem::path devices_folder;
-    std::vector<unsigned> opened;           // adapters asked for, in order
+    std::vector<unsigned> opened; // adapters asked for, in order
 
 private:
     FakeKernel &kernel_;

@@ -66,7 +66,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(FastBus, EachByteAwaitsThePreviousWriteCycleByPolling)
 {
@@ -171,8 +171,8 @@ struct BlockAdapter {
     const char *name;
     unsigned read_limit;
     unsigned write_limit;
-    const char *read_transfers;       // a read of the block at 00h
-    const char *extension_transfers;  // a read of the block at 80h
+    const char *read_transfers;      // a read of the block at 00h
+    const char *extension_transfers; // a read of the block at 80h
 };
 
 const BlockAdapter block_adapters[] = {
@@ -239,7 +239,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_P(BlockBus, ReadsEachBlockInTheFewestTransfers)
 {

@@ -134,7 +134,9 @@ int smbus(FakeSmbusDevice &device, i2c_smbus_ioctl_data *call)
         const int got = device.read_block(call->command, data->block + 1, count);
         if (got < 0)
             return answer(got);
-        data->block[0] = static_cast<__u8>(static_cast<unsigned>(got) - std::min<unsigned>(i2c_dev_fake->block_read_short, static_cast<unsigned>(got)));
+        data->block[0] = static_cast<__u8>(
+            static_cast<unsigned>(got) -
+            std::min<unsigned>(i2c_dev_fake->block_read_short, static_cast<unsigned>(got)));
         return 0;
     }
     default:
@@ -215,7 +217,8 @@ int __wrap_fstat(int fd, struct stat *st)
     const OpenNode *node = node_of(fd);
     if (result == 0 && node != nullptr && i2c_dev_fake->character_device) {
         st->st_mode = S_IFCHR | 0660;
-        const unsigned minor = i2c_dev_fake->minor < 0 ? node->adapter : static_cast<unsigned>(i2c_dev_fake->minor);
+        const unsigned minor = i2c_dev_fake->minor < 0 ? node->adapter
+                                                       : static_cast<unsigned>(i2c_dev_fake->minor);
         st->st_rdev = makedev(i2c_dev_fake->major, minor);
     }
     return result;
@@ -227,7 +230,8 @@ int __wrap_fstat64(int fd, struct stat64 *st)
     const OpenNode *node = node_of(fd);
     if (result == 0 && node != nullptr && i2c_dev_fake->character_device) {
         st->st_mode = S_IFCHR | 0660;
-        const unsigned minor = i2c_dev_fake->minor < 0 ? node->adapter : static_cast<unsigned>(i2c_dev_fake->minor);
+        const unsigned minor = i2c_dev_fake->minor < 0 ? node->adapter
+                                                       : static_cast<unsigned>(i2c_dev_fake->minor);
         st->st_rdev = makedev(i2c_dev_fake->major, minor);
     }
     return result;
@@ -255,13 +259,9 @@ int __wrap_ioctl(int fd, unsigned long request, ...)
         fake.requests.push_back(std::string(request == I2C_SLAVE ? "slave " : "slave-force ") +
                                 hex(static_cast<unsigned>(reinterpret_cast<unsigned long>(arg))));
         return fake.slave_error != 0 ? fail(fake.slave_error) : 0;
-    case I2C_SMBUS:
-        return smbus(device, static_cast<i2c_smbus_ioctl_data *>(arg));
-    case I2C_RDWR:
-        return rdwr(device, static_cast<i2c_rdwr_ioctl_data *>(arg));
-    default:
-        fake.requests.push_back("ioctl " + std::to_string(request));
-        return fail(ENOTTY);
+    case I2C_SMBUS: return smbus(device, static_cast<i2c_smbus_ioctl_data *>(arg));
+    case I2C_RDWR: return rdwr(device, static_cast<i2c_rdwr_ioctl_data *>(arg));
+    default: fake.requests.push_back("ioctl " + std::to_string(request)); return fail(ENOTTY);
     }
 }
 

@@ -33,8 +33,8 @@ extern "C" {
 
 namespace {
 
-constexpr unsigned long smbus_bytes =
-    I2C_FUNC_SMBUS_READ_BYTE | I2C_FUNC_SMBUS_READ_BYTE_DATA | I2C_FUNC_SMBUS_WRITE_BYTE_DATA;
+constexpr unsigned long smbus_bytes = I2C_FUNC_SMBUS_READ_BYTE | I2C_FUNC_SMBUS_READ_BYTE_DATA |
+                                      I2C_FUNC_SMBUS_WRITE_BYTE_DATA;
 constexpr unsigned long smbus_blocks = smbus_bytes | I2C_FUNC_SMBUS_I2C_BLOCK;
 constexpr unsigned long plain_i2c = smbus_bytes | I2C_FUNC_I2C;
 
@@ -78,7 +78,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(LibI2c, ANodeIsUsedOnlyWhenItIsAdapterNsI2cDevDeviceFreeAndAbleAndTheAddressFree)
 {
@@ -86,7 +86,7 @@ TEST_F(LibI2c, ANodeIsUsedOnlyWhenItIsAdapterNsI2cDevDeviceFreeAndAbleAndTheAddr
     const struct {
         const char *what;
         void (*set)(I2cDevFake &);
-        std::string failure;   // empty: opened
+        std::string failure; // empty: opened
         const char *requests;
     } cases[] = {
         {"usable", [](I2cDevFake &) {}, "", "open /dev/i2c-3; funcs; slave 50"},
@@ -99,7 +99,8 @@ TEST_F(LibI2c, ANodeIsUsedOnlyWhenItIsAdapterNsI2cDevDeviceFreeAndAbleAndTheAddr
          "not the i2c-dev device of adapter i2c-3", "open /dev/i2c-3; close"},
         {"functions unreadable", [](I2cDevFake &f) { f.funcs_error = EIO; }, std::strerror(EIO),
          "open /dev/i2c-3; funcs; close"},
-        {"no byte-data write", [](I2cDevFake &f) { f.functions &= ~static_cast<unsigned long>(I2C_FUNC_SMBUS_WRITE_BYTE_DATA); },
+        {"no byte-data write",
+         [](I2cDevFake &f) { f.functions &= ~static_cast<unsigned long>(I2C_FUNC_SMBUS_WRITE_BYTE_DATA); },
          "adapter cannot do SMBus byte transfers", "open /dev/i2c-3; funcs; close"},
         {"no receive byte", [](I2cDevFake &f) { f.functions = I2C_FUNC_I2C | I2C_FUNC_SMBUS_BYTE_DATA; },
          "adapter cannot do SMBus byte transfers", "open /dev/i2c-3; funcs; close"},
@@ -153,10 +154,9 @@ TEST_F(LibI2c, EachTransferIsTheIoctlTheAdapterOffers)
         const char *what;
         unsigned long functions;
         unsigned read_limit, write_limit;
-        const char *requests;  // after the open's
+        const char *requests; // after the open's
     } cases[] = {
-        {"SMBus bytes", smbus_bytes, 0, 0,
-         "smbus read byte; smbus read byte-data 10; smbus write byte-data 10"},
+        {"SMBus bytes", smbus_bytes, 0, 0, "smbus read byte; smbus read byte-data 10; smbus write byte-data 10"},
         {"SMBus I2C blocks", smbus_blocks, 32, 32,
          "smbus read byte; smbus read byte-data 10; smbus write byte-data 10; "
          "smbus read i2c-block 20 32; smbus write i2c-block 08 8"},
@@ -211,7 +211,9 @@ TEST_F(LibI2c, KernelFailuresComeBackAsNegatedErrnos)
     SmbusOpenResult opened = opener.open(3);
     ASSERT_NE(opened.device, nullptr);
     SmbusDevice &device = *opened.device;
-    kernel.fail_with = [](const std::string &t) { return t == "receive" ? ENXIO : t == "read 05" ? EREMOTEIO : t.rfind("write", 0) == 0 ? EIO : 0; };
+    kernel.fail_with = [](const std::string &t) {
+        return t == "receive" ? ENXIO : t == "read 05" ? EREMOTEIO : t.rfind("write", 0) == 0 ? EIO : 0;
+    };
     std::uint8_t data[32] = {};
     EXPECT_EQ(device.receive_byte(), -ENXIO);
     EXPECT_EQ(device.read_byte_data(0x05), -EREMOTEIO);
@@ -249,12 +251,15 @@ TEST_F(LibI2c, PlainTransfersCarryOnlyTheSegmentAndTheOffset)
         {"a read elsewhere", {{0x37, true, block, 1}}, -EINVAL},
         {"an empty read", {{0x50, true, block, 0}}, -EINVAL},
         {"a read past 256 bytes", {{0x50, true, block, 257}}, -EINVAL},
-        {"four messages", {{0x30, false, &one, 1}, {0x50, false, &one, 1}, {0x50, true, block, 1}, {0x50, true, block, 1}}, -EINVAL},
+        {"four messages",
+         {{0x30, false, &one, 1}, {0x50, false, &one, 1}, {0x50, true, block, 1}, {0x50, true, block, 1}},
+         -EINVAL},
         {"none", {}, -EINVAL},
     };
     for (const auto &c : cases) {
         fake.requests.clear();
-        EXPECT_EQ(device.plain_transfer(c.messages.data(), static_cast<unsigned>(c.messages.size())), c.result) << c.what;
+        EXPECT_EQ(device.plain_transfer(c.messages.data(), static_cast<unsigned>(c.messages.size())), c.result)
+            << c.what;
         EXPECT_EQ(fake.requests.size(), c.result == 0 ? 1u : 0u) << c.what << ": " << requests();
     }
     EXPECT_EQ(kernel.memory[0x80], 0) << "no EEPROM byte written";
@@ -307,12 +312,14 @@ std::vector<int> commands()
     return statuses;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(LibI2c, TheProgramsCommandsReachTheChipAsOnTheFakeDevice)
 {
     for (const unsigned long functions : {smbus_bytes, smbus_blocks, plain_i2c}) {
-        const std::string kind = functions == smbus_bytes ? "SMBus bytes" : functions == smbus_blocks ? "SMBus I2C blocks" : "plain I2C";
+        const std::string kind = functions == smbus_bytes    ? "SMBus bytes"
+                                 : functions == smbus_blocks ? "SMBus I2C blocks"
+                                                             : "plain I2C";
         for (const bool fast : {false, true}) {
             RunResult results[2];
             for (const bool through_libi2c : {true, false}) {

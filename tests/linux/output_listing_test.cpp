@@ -35,8 +35,7 @@ protected:
 
     // A connector with a ddc link to i2c-<adapter>, its status file holding
     // status (none when empty) and its edid file holding edid.
-    void connector(const std::string &name, int adapter, const std::string &status,
-                   const std::string &edid)
+    void connector(const std::string &name, int adapter, const std::string &status, const std::string &edid)
     {
         const fs::path folder = root / "devices" / "card" / name;
         fs::create_directories(folder);
@@ -53,7 +52,7 @@ std::string bytes_text(const std::vector<std::uint8_t> &bytes)
     return std::string(bytes.begin(), bytes.end());
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(Listing, EachDdcConnectorWithItsStatusAndEdidInOutputOrder)
 {
@@ -64,7 +63,7 @@ TEST_F(Listing, EachDdcConnectorWithItsStatusAndEdidInOutputOrder)
     connector("card0-DP-2", 6, "unknown\n", "");
     connector("card1-HDMI-A-1", 9, "connected\n", with_extension);
     connector("card1-DVI-D-1", 8, "", std::string(3, '\0'));
-    fs::create_directories(drm / "card0-eDP-1");   // no ddc link: no output
+    fs::create_directories(drm / "card0-eDP-1"); // no ddc link: no output
     std::ofstream(drm / "card0-eDP-1" / "status") << "connected\n";
 
     std::vector<ListedOutput> outputs;

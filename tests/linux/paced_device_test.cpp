@@ -65,8 +65,14 @@ public:
     TimedDevice(const TimedDevice &) = delete;
     TimedDevice &operator=(const TimedDevice &) = delete;
 
-    int receive_byte() override { return timed([&] { return device_.receive_byte(); }); }
-    int read_byte_data(std::uint8_t c) override { return timed([&] { return device_.read_byte_data(c); }); }
+    int receive_byte() override
+    {
+        return timed([&] { return device_.receive_byte(); });
+    }
+    int read_byte_data(std::uint8_t c) override
+    {
+        return timed([&] { return device_.read_byte_data(c); });
+    }
     int write_byte_data(std::uint8_t c, std::uint8_t v) override
     {
         return timed([&] { return device_.write_byte_data(c, v); });
@@ -208,27 +214,26 @@ TEST_P(PacedRun, EveryTransferAndTheCloseComeNoEarlierThanTheWaitsBeforeThem)
     EXPECT_GT(total_ms, 100u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    ReadsAndWrites, PacedRun,
-    ::testing::Values(
-        PacedCase{"ReadOfTheBaseBlock", false,
-                  [] {
-                      EdidBlock block{};
-                      return edid_read_command(&block);
-                  }},
-        PacedCase{"WriteOfABlockAndItsReadBack", false,
-                  [] {
-                      const EdidBlock block = sample_block();
-                      EdidBlock back{};
-                      if (edid_write_command(&block) != 0 || edid_read_command(&back) != 0)
-                          return 1;
-                      return back.entries[100] == block.entries[100] ? 0 : 1;
-                  }},
-        PacedCase{"ReadOfABlockThroughTheSegmentPointer", true,
-                  [] {
-                      EdidBlock block{};
-                      return edid_read_block(&block, 2);
-                  }}),
-    [](const ::testing::TestParamInfo<PacedCase> &c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(ReadsAndWrites, PacedRun,
+                         ::testing::Values(PacedCase{"ReadOfTheBaseBlock", false,
+                                                     [] {
+                                                         EdidBlock block{};
+                                                         return edid_read_command(&block);
+                                                     }},
+                                           PacedCase{"WriteOfABlockAndItsReadBack", false,
+                                                     [] {
+                                                         const EdidBlock block = sample_block();
+                                                         EdidBlock back{};
+                                                         if (edid_write_command(&block) != 0 ||
+                                                             edid_read_command(&back) != 0)
+                                                             return 1;
+                                                         return back.entries[100] == block.entries[100] ? 0 : 1;
+                                                     }},
+                                           PacedCase{"ReadOfABlockThroughTheSegmentPointer", true,
+                                                     [] {
+                                                         EdidBlock block{};
+                                                         return edid_read_block(&block, 2);
+                                                     }}),
+                         [](const ::testing::TestParamInfo<PacedCase> &c) { return std::string(c.param.name); });
 
 } // namespace

@@ -32,9 +32,9 @@ constexpr int block_bytes = 128;
 // way). 1 at the first element that fails, with no STOP.
 int begin_segment_read(int segment, int offset)
 {
-    if (ddc_start_bit() != 0 || ddc_write_byte(segment_pointer_byte) != 0 ||
-        ddc_write_byte(segment) != 0 || ddc_start_bit() != 0 || ddc_write_byte(0xA0) != 0 ||
-        ddc_write_byte(offset) != 0 || ddc_start_bit() != 0 || ddc_write_byte(0xA1) != 0)
+    if (ddc_start_bit() != 0 || ddc_write_byte(segment_pointer_byte) != 0 || ddc_write_byte(segment) != 0 ||
+        ddc_start_bit() != 0 || ddc_write_byte(0xA0) != 0 || ddc_write_byte(offset) != 0 ||
+        ddc_start_bit() != 0 || ddc_write_byte(0xA1) != 0)
         return 1;
     return 0;
 }
@@ -129,7 +129,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_P(SegmentRead, EachFetchIsOneTransferOfSegmentOffsetAndBytes)
 {
@@ -162,7 +162,8 @@ TEST_P(SegmentRead, SegmentZeroAskedForIsSentAsAsked)
         for (int i = 0; i < block_bytes; ++i)
             fetches += (i ? "; " : "") + fetch(0, 0x80 + i, 1);
     }
-    EXPECT_EQ(kernel.log(), (fast() ? "i2c [30 w 00]; receive; " : "i2c [30 w 00]; receive; receive; ") + fetches);
+    EXPECT_EQ(kernel.log(),
+              (fast() ? "i2c [30 w 00]; receive; " : "i2c [30 w 00]; receive; receive; ") + fetches);
     for (int i = 0; i < block_bytes; ++i)
         ASSERT_EQ(block[i], kernel.memory[static_cast<std::size_t>(0x80 + i)]) << "offset " << i;
 }
@@ -297,10 +298,9 @@ TEST_P(SegmentRead, AWriteWhileASegmentIsSetIsRefused)
     EXPECT_EQ(err.str(), "/dev/i2c-3: no EEPROM write while an E-DDC segment is selected: byte refused\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Buses, SegmentRead, ::testing::Bool(),
-                         [](const ::testing::TestParamInfo<bool> &fast) {
-                             return std::string(fast.param ? "fast" : "paced");
-                         });
+INSTANTIATE_TEST_SUITE_P(Buses, SegmentRead, ::testing::Bool(), [](const ::testing::TestParamInfo<bool> &fast) {
+    return std::string(fast.param ? "fast" : "paced");
+});
 
 // An SMBus-only adapter (i2c-stub, PIIX4) cannot keep the segment across the
 // read: 60h is refused before anything reaches the kernel, with one line.
@@ -374,8 +374,8 @@ TEST(SegmentAddresses, OnlyTheEepromAndThePointerEverReachTheKernel)
             for (const auto &t : kernel.transfers)
                 for (std::size_t at = t.find('['); at != std::string::npos; at = t.find('[', at + 1))
                     plain_addresses.insert(t.substr(at + 1, 2));
-            const std::set<std::string> expected =
-                address == 0x60 ? std::set<std::string>{"30", "50"} : std::set<std::string>{};
+            const std::set<std::string> expected = address == 0x60 ? std::set<std::string>{"30", "50"}
+                                                                   : std::set<std::string>{};
             EXPECT_EQ(plain_addresses, expected) << address << ": " << kernel.log();
         }
     }

@@ -34,12 +34,11 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Transport, OnlyTheEepromAddressesAreForwarded)
 {
-    for (const int address : {0x00, 0x01, 0x30, 0x50, 0x51, 0xA2, 0xA3, 0xA4, 0xA8, 0xAE, 0xB0,
-                              0xFE, 0xFF}) {
+    for (const int address : {0x00, 0x01, 0x30, 0x50, 0x51, 0xA2, 0xA3, 0xA4, 0xA8, 0xAE, 0xB0, 0xFE, 0xFF}) {
         transport.on_start();
         EXPECT_FALSE(transport.on_address(static_cast<std::uint8_t>(address))) << address;
     }
@@ -89,7 +88,7 @@ TEST_F(Transport, ReadsFetchEachByteAtTheOffsetWhichAdvancesAndWraps)
     kernel.memory[0xFF] = 0x34;
     kernel.memory[0x00] = 0x56;
     select_offset(0xFE);
-    transport.on_start();   // repeated START keeps the offset
+    transport.on_start(); // repeated START keeps the offset
     ASSERT_TRUE(transport.on_address(0xA1));
     EXPECT_EQ(transport.on_read(), 0x12);
     transport.on_master_ack(true);
@@ -117,9 +116,7 @@ TEST_F(Transport, AFailedFetchGivesMinusOneAndTheOffsetStays)
 {
     kernel.memory[0x05] = 0x77;
     int failures_left = 1;
-    kernel.fail_with = [&](const std::string &t) {
-        return t == "read 05" && failures_left-- > 0 ? EIO : 0;
-    };
+    kernel.fail_with = [&](const std::string &t) { return t == "read 05" && failures_left-- > 0 ? EIO : 0; };
     select_offset(0x05);
     transport.on_start();
     ASSERT_TRUE(transport.on_address(0xA1));
@@ -134,11 +131,11 @@ TEST_F(Transport, DataInTheWrongDirectionOrWithoutAnAddressIsRefused)
     EXPECT_EQ(transport.on_read(), -1);
 
     select_offset(0x00);
-    EXPECT_EQ(transport.on_read(), -1);   // A0h selected: nothing to read
+    EXPECT_EQ(transport.on_read(), -1); // A0h selected: nothing to read
 
     transport.on_start();
     ASSERT_TRUE(transport.on_address(0xA1));
-    EXPECT_FALSE(transport.on_write(0x55));   // A1h selected: nothing to write
+    EXPECT_FALSE(transport.on_write(0x55)); // A1h selected: nothing to write
 
     transport.on_stop();
     EXPECT_FALSE(transport.on_write(0x55));

@@ -57,9 +57,9 @@ int __wrap_open(const char *path, int flags, ...)
 
 int __wrap_linkat(int olddirfd, const char *oldpath, int newdirfd, const char *newpath, int flags)
 {
-    const int error = (flags & AT_EMPTY_PATH) != 0 ? descriptor_link_error
+    const int error = (flags & AT_EMPTY_PATH) != 0                           ? descriptor_link_error
                       : std::string(oldpath).rfind("/proc/self/fd/", 0) == 0 ? proc_link_error
-                                                                              : 0;
+                                                                             : 0;
     if (error != 0) {
         errno = error;
         return -1;
@@ -94,7 +94,7 @@ struct Way {
     int unnamed_open_error;
     int proc_link_error;
     int descriptor_link_error;
-    bool named_temporary;   // a ".ddcedid-XXXXXX" file holds the bytes meanwhile
+    bool named_temporary; // a ".ddcedid-XXXXXX" file holds the bytes meanwhile
 };
 
 const Way ways[] = {

@@ -21,7 +21,10 @@ double now_ms()
 
 volatile std::sig_atomic_t signals_seen = 0;
 
-void count_signal(int) { signals_seen = signals_seen + 1; }
+void count_signal(int)
+{
+    signals_seen = signals_seen + 1;
+}
 
 TEST(RealWait, BlocksForAtLeastTheTimeAsked)
 {
@@ -85,17 +88,17 @@ TEST(WaitDeadline, WaitsAddUpFromTheFirstAndBlockOnlyWhenTheDeadlineIsReached)
 {
     FakeWaitClock clock;
     WaitDeadline deadline(clock);
-    deadline.reach();                      // no wait yet: nothing to block for
+    deadline.reach(); // no wait yet: nothing to block for
     clock.now += 300 * us;
     const std::int64_t first_wait = clock.now;
     for (unsigned n : {1u, 1u, 10u, 0u, 50u})
         deadline.add_ms(n);
-    clock.now += 2 * ms;                   // the program's own work meanwhile
+    clock.now += 2 * ms; // the program's own work meanwhile
     EXPECT_TRUE(clock.sleeps.empty());
     deadline.reach();
     EXPECT_EQ(clock.sleeps, (std::vector<std::int64_t>{first_wait + 62 * ms}));
     EXPECT_GE(clock.now, first_wait + 62 * ms);
-    deadline.reach();                      // passed: no second sleep
+    deadline.reach(); // passed: no second sleep
     EXPECT_EQ(clock.sleeps.size(), 1u);
 }
 
@@ -107,7 +110,7 @@ TEST(WaitDeadline, WaitsAfterATransferCountFromItsEnd)
     WaitDeadline deadline(clock);
     deadline.add_ms(5);
     deadline.reach();
-    clock.now += 3 * ms;                   // a slow transfer
+    clock.now += 3 * ms; // a slow transfer
     const std::int64_t transfer_end = clock.now;
     deadline.transfer_ended();
     deadline.add_ms(1);
@@ -117,7 +120,7 @@ TEST(WaitDeadline, WaitsAfterATransferCountFromItsEnd)
 
     deadline.transfer_ended();
     deadline.add_ms(2);
-    clock.now += 2 * ms + 1;               // work that outlasts the wait
+    clock.now += 2 * ms + 1; // work that outlasts the wait
     deadline.reach();
     EXPECT_EQ(clock.sleeps.size(), 2u);
 }

@@ -70,18 +70,17 @@ TEST_F(Observers, TheTraceRecordsLevelChangesAtClockTime)
     sci(0x13, 0, 0); // t = 1050, no change
     sci(0x12, 0);    // t = 1060, both released
     virtual_display::finish();
-    EXPECT_EQ(dir.read("bus.vcd"),
-              "$version ddcedid-sim virtual display $end\n"
-              "$timescale 1us $end\n"
-              "$scope module ddc $end\n"
-              "$var wire 1 c scl $end\n"
-              "$var wire 1 d sda $end\n"
-              "$upscope $end\n"
-              "$enddefinitions $end\n"
-              "#0\n$dumpvars\n1c\n1d\n$end\n"
-              "#30\n0c\n"
-              "#1040\n0d\n"
-              "#1060\n1c\n1d\n");
+    EXPECT_EQ(dir.read("bus.vcd"), "$version ddcedid-sim virtual display $end\n"
+                                   "$timescale 1us $end\n"
+                                   "$scope module ddc $end\n"
+                                   "$var wire 1 c scl $end\n"
+                                   "$var wire 1 d sda $end\n"
+                                   "$upscope $end\n"
+                                   "$enddefinitions $end\n"
+                                   "#0\n$dumpvars\n1c\n1d\n$end\n"
+                                   "#30\n0c\n"
+                                   "#1040\n0d\n"
+                                   "#1060\n1c\n1d\n");
 }
 
 TEST_F(Observers, TheTraceShowsTheDeviceAcknowledge)

@@ -18,7 +18,9 @@ TEST(EscapeControls, WritesControlCharactersAsEscapesAndKeepsTheRest)
         {"\x1b[31mred", "\\x1b[31mred"},
         {std::string("nul\0here", 8), "nul\\x00here"},
         {"del\x7f", "del\\x7f"},
-        {"csi \xc2\x9b" "2J", "csi \\u009b2J"},
+        {"csi \xc2\x9b"
+         "2J",
+         "csi \\u009b2J"},
         {"caf\xc3\xa9 \xc2\xa0", "caf\xc3\xa9 \xc2\xa0"}, // é and a no-break space are text
         {"back\\slash", "back\\slash"},
         {"cut \xc2", "cut \xc2"},

@@ -79,9 +79,12 @@ TEST(DisplayLoader, EveryBadFieldIsNamedWithItsFault)
          "outputs[0].eeprom: holds 33024 bytes, " + sizes},
         {R"({"outputs": [{"eeprom": ")" + bytes_text(127, "G0") + R"("}]})",
          R"(outputs[0].eeprom: byte 127 is "G0", not two hexadecimal digits)"},
-        {R"({"outputs": [{"eeprom": "0 FF"}]})", R"(outputs[0].eeprom: byte 0 is "0", not two hexadecimal digits)"},
-        {R"({"outputs": [{"eeprom": "00 0x1"}]})", R"(outputs[0].eeprom: byte 1 is "0x1", not two hexadecimal digits)"},
-        {R"({"outputs": [{"eeprom": "00,FF"}]})", R"(outputs[0].eeprom: byte 0 is "00,FF", not two hexadecimal digits)"},
+        {R"({"outputs": [{"eeprom": "0 FF"}]})",
+         R"(outputs[0].eeprom: byte 0 is "0", not two hexadecimal digits)"},
+        {R"({"outputs": [{"eeprom": "00 0x1"}]})",
+         R"(outputs[0].eeprom: byte 1 is "0x1", not two hexadecimal digits)"},
+        {R"({"outputs": [{"eeprom": "00,FF"}]})",
+         R"(outputs[0].eeprom: byte 0 is "00,FF", not two hexadecimal digits)"},
         {R"({"outputs": [{"absent": "no"}]})", "outputs[0].absent: must be true or false"},
         {R"({"outputs": [{"write_protect": 0}]})", "outputs[0].write_protect: must be true or false"},
         {R"({"outputs": [{"sda_stuck_low": []}]})", "outputs[0].sda_stuck_low: must be true or false"},
@@ -92,12 +95,14 @@ TEST(DisplayLoader, EveryBadFieldIsNamedWithItsFault)
          "outputs[0].write_protect_from: must be an integer from 0 to 255"},
         {R"({"outputs": [{"eeprom": ")" + bytes_text(512) + R"(", "write_protect_from": 512}]})",
          "outputs[0].write_protect_from: must be an integer from 0 to 511"},
-        {R"({"outputs": [{"unsteady_byte": 256}]})", "outputs[0].unsteady_byte: must be an integer from 0 to 255"},
+        {R"({"outputs": [{"unsteady_byte": 256}]})",
+         "outputs[0].unsteady_byte: must be an integer from 0 to 255"},
         {R"({"outputs": [{"eeprom": ")" + bytes_text(128) + R"(", "unsteady_byte": 128}]})",
          "outputs[0].unsteady_byte: must be an integer from 0 to 127"},
         {R"({"outputs": [{"eeprom": ")" + bytes_text(1024) + R"(", "unsteady_byte": 1024}]})",
          "outputs[0].unsteady_byte: must be an integer from 0 to 1023"},
-        {R"({"outputs": [{"unsteady_byte": true}]})", "outputs[0].unsteady_byte: must be an integer from 0 to 255"},
+        {R"({"outputs": [{"unsteady_byte": true}]})",
+         "outputs[0].unsteady_byte: must be an integer from 0 to 255"},
         {R"({"outputs": [{}, {"prot": 1}]})", "outputs[1].prot: unknown field"},
     };
     for (const Case &c : cases)
@@ -151,10 +156,12 @@ TEST(DisplayLoader, AFaultIsOneLineWhateverTheNamesAndValuesItShows)
         {R"({"clock": "a\nb"})", R"(clock: unknown clock "a\nb" (real or virtual))"},
         {R"({"\u001b[2J\r": 1})", R"(\x1b[2J\r: unknown field)"},
         {R"({"outputs": [{"\n": 1}]})", R"(outputs[0].\n: unknown field)"},
-        {R"({"outputs": [{"eeprom": "00\u0085"}]})", R"(outputs[0].eeprom: byte 0 is "00\u0085", not two hexadecimal digits)"},
-        {"{\"clock\": \"a\nb\"}", "not JSON: parse error at line 2, column 0: syntax error while parsing value - "
-                                   "invalid string: control character U+000A (LF) must be escaped to \\u000A or \\n; "
-                                   "last read: '\"a<U+000A>'"},
+        {R"({"outputs": [{"eeprom": "00\u0085"}]})",
+         R"(outputs[0].eeprom: byte 0 is "00\u0085", not two hexadecimal digits)"},
+        {"{\"clock\": \"a\nb\"}",
+         "not JSON: parse error at line 2, column 0: syntax error while parsing value - "
+         "invalid string: control character U+000A (LF) must be escaped to \\u000A or \\n; "
+         "last read: '\"a<U+000A>'"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(fault_of(c.json), c.fault) << c.json;
@@ -213,7 +220,8 @@ TEST(DisplayLoader, FieldsAreReadAsGiven)
         "call_log": "logs/calls.txt", "trace": "/tmp/bus.vcd",
         "capabilities": {"comment": 1, "fail": true, "bl": 7, "dx": 300, "keep_dx": true},
         "begin_control_fails": true, "fail_call": 18446744073709551615,
-        "outputs": [{"comment": [], "port": 65535, "eeprom": ")" + image + R"(", "absent": true,
+        "outputs": [{"comment": [], "port": 65535, "eeprom": ")" +
+                             image + R"(", "absent": true,
                      "write_protect": true, "sda_stuck_low": true, "write_cycle_ms": 0}]})";
     ASSERT_EQ(parse_display_description(json, "/displays/here", loaded), "");
     const DisplayConfig &config = loaded.config;
@@ -318,15 +326,17 @@ protected:
 
 TEST_F(PlatformBegin, ABadFileGivesOneLineNamingTheFileAndTheFault)
 {
-    EXPECT_EQ(begin_fails_with("/nonexistent/display.json"),
-              "ddcedid-sim: display file /nonexistent/display.json: cannot read it: No such file or directory\n");
+    EXPECT_EQ(
+        begin_fails_with("/nonexistent/display.json"),
+        "ddcedid-sim: display file /nonexistent/display.json: cannot read it: No such file or directory\n");
     EXPECT_EQ(begin_fails_with("/tmp"), "ddcedid-sim: display file /tmp: cannot read it: Is a directory\n");
     const std::string bad_port = write_description("port.json", R"({"outputs": [{"port": "one"}]})");
-    EXPECT_EQ(begin_fails_with(bad_port),
-              "ddcedid-sim: display file " + bad_port + ": outputs[0].port: must be an integer from 0 to 65535\n");
+    EXPECT_EQ(begin_fails_with(bad_port), "ddcedid-sim: display file " + bad_port +
+                                              ": outputs[0].port: must be an integer from 0 to 65535\n");
     const std::string bad_log = write_description("log.json", R"({"call_log": "/nonexistent/calls.txt"})");
-    EXPECT_EQ(begin_fails_with(bad_log), "ddcedid-sim: display file " + bad_log +
-                                             ": call_log: cannot write /nonexistent/calls.txt: No such file or directory\n");
+    EXPECT_EQ(begin_fails_with(bad_log),
+              "ddcedid-sim: display file " + bad_log +
+                  ": call_log: cannot write /nonexistent/calls.txt: No such file or directory\n");
 }
 
 TEST_F(PlatformBegin, NoVariableOrAnEmptyOneGivesTheBuiltInDisplay)

@@ -26,7 +26,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 ino_t inode_of(const std::string &path)
 {
-    struct stat status{};
+    struct stat status {};
     stat(path.c_str(), &status);
     return status.st_ino;
 }
@@ -35,10 +35,7 @@ class SaveBack : public ::testing::Test {
 protected:
     void TearDown() override { virtual_display::reset(); }
 
-    void load(const std::string &name)
-    {
-        ASSERT_EQ(virtual_display::load_file(dir.file(name)), "");
-    }
+    void load(const std::string &name) { ASSERT_EQ(virtual_display::load_file(dir.file(name)), ""); }
 
     // Takes control of the port and writes the bytes as the program does.
     static void write_through_calls(std::uint16_t port, std::uint8_t offset, const Bytes &data)
@@ -85,7 +82,7 @@ TEST_F(SaveBack, ChangedContentsReplaceTheFileAndEveryOtherFieldIsKept)
     EXPECT_EQ(Json::parse(dir.read("display.json")), wanted);
 
     EXPECT_NE(inode_of(dir.file("display.json")), before) << "a new file renamed over the old";
-    struct stat status{};
+    struct stat status {};
     stat(dir.file("display.json").c_str(), &status);
     EXPECT_EQ(status.st_mode & 0777, 0640u);
     std::set<std::string> entries;
@@ -200,8 +197,11 @@ TEST_F(SaveBack, TheNewFileIsCreatedAfreshWhateverLiesBesideTheDescription)
     };
     const Case cases[] = {
         {"a link to another file",
-         [](const std::string &at, const ScratchDir &d) { std::filesystem::create_symlink(d.file("victim"), at); }},
-        {"a directory", [](const std::string &at, const ScratchDir &) { std::filesystem::create_directory(at); }},
+         [](const std::string &at, const ScratchDir &d) {
+             std::filesystem::create_symlink(d.file("victim"), at);
+         }},
+        {"a directory",
+         [](const std::string &at, const ScratchDir &) { std::filesystem::create_directory(at); }},
     };
     for (const Case &c : cases) {
         dir.write("victim", "kept");
@@ -291,7 +291,7 @@ TEST_F(SaveBack, EitherWayTheFileIsReplacedWholeWithItsMode)
         EXPECT_EQ(replace_file(dir.file("link.json"), "new\n", way), "") << what;
         EXPECT_EQ(dir.read("display.json"), "new\n") << what;
         EXPECT_NE(inode_of(dir.file("display.json")), before) << what;
-        struct stat status{};
+        struct stat status {};
         ::stat(dir.file("display.json").c_str(), &status);
         EXPECT_EQ(status.st_mode & 07777, 0604u) << what;
         EXPECT_TRUE(std::filesystem::is_symlink(dir.file("link.json"))) << what;
@@ -312,7 +312,8 @@ TEST_F(SaveBack, AFileThatCannotBeWrittenWholeFailsTheEnd)
     sci(0x10);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(virtual_display::finish(), 1);
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "ddcedid-sim: cannot write /dev/full: No space left on device\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "ddcedid-sim: cannot write /dev/full: No space left on device\n");
     dir.write("display.json", description.dump());
     load("display.json");
     EXPECT_EQ(virtual_display::finish(), 0) << "a run that changed nothing has nothing to lose";

@@ -66,8 +66,8 @@ TEST_F(Service, CapabilityOptionsShapeTheReport)
         load(c.json);
         SciRequest regs = c.in;
         platform_sci_call(&regs);
-        EXPECT_TRUE(same(regs, c.out)) << c.json << ": AX=" << std::hex << regs.ax << " BX=" << regs.bx
-                                       << " DX=" << regs.dx;
+        EXPECT_TRUE(same(regs, c.out))
+            << c.json << ": AX=" << std::hex << regs.ax << " BX=" << regs.bx << " DX=" << regs.dx;
     }
 }
 
@@ -220,7 +220,8 @@ std::string segmented_image(std::vector<std::uint8_t> &bytes)
 
 std::vector<std::uint8_t> slice(const std::vector<std::uint8_t> &bytes, std::size_t from, std::size_t count)
 {
-    return {bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(from + count)};
+    return {bytes.begin() + static_cast<std::ptrdiff_t>(from),
+            bytes.begin() + static_cast<std::ptrdiff_t>(from + count)};
 }
 
 TEST_F(Service, ALargerOutputIsReadThroughItsSegmentPointerAndASmallOneHasNone)

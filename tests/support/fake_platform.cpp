@@ -50,7 +50,8 @@ int platform_end()
 
 const PlatformTexts *platform_texts()
 {
-    static const PlatformTexts texts{"ddcedid", "  -l          list the outputs", "  --help, -?  print this help"};
+    static const PlatformTexts texts{"ddcedid", "  -l          list the outputs",
+                                     "  --help, -?  print this help"};
     return &texts;
 }
 

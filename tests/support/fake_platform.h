@@ -11,9 +11,9 @@
 
 struct FakeEvent {
     bool is_wait;
-    unsigned ms;     // waits
-    SciRequest in;   // calls: registers passed in
-    SciRequest out;  // calls: registers returned
+    unsigned ms;    // waits
+    SciRequest in;  // calls: registers passed in
+    SciRequest out; // calls: registers returned
 };
 
 struct FakePlatform {

@@ -35,15 +35,11 @@ DosResult checked(std::uint16_t ax, bool carry)
 DosResult call_with_name(std::uint16_t ax, std::uint16_t cx, const char *name)
 {
     bool carry = false;
-    asm volatile("int $0x21"
-                 : "+a"(ax), "=@ccc"(carry), "+c"(cx)
-                 : "d"(dos_offset(name))
-                 : "memory");
+    asm volatile("int $0x21" : "+a"(ax), "=@ccc"(carry), "+c"(cx) : "d"(dos_offset(name)) : "memory");
     return checked(ax, carry);
 }
 
-DosResult call_with_handle(std::uint16_t ax, std::uint16_t handle, std::uint16_t cx,
-                           const void *data)
+DosResult call_with_handle(std::uint16_t ax, std::uint16_t handle, std::uint16_t cx, const void *data)
 {
     bool carry = false;
     asm volatile("int $0x21"
@@ -65,17 +61,35 @@ DosResult dos_write(std::uint16_t handle, const void *data, std::uint16_t size)
     return call_with_handle(0x4000, handle, size, data);
 }
 
-DosResult dos_open(const char *name) { return call_with_name(0x3D00, 0, name); }
+DosResult dos_open(const char *name)
+{
+    return call_with_name(0x3D00, 0, name);
+}
 
-DosResult dos_create(const char *name) { return call_with_name(0x3C00, 0, name); }
+DosResult dos_create(const char *name)
+{
+    return call_with_name(0x3C00, 0, name);
+}
 
-DosResult dos_create_new(const char *name) { return call_with_name(0x5B00, 0, name); }
+DosResult dos_create_new(const char *name)
+{
+    return call_with_name(0x5B00, 0, name);
+}
 
-DosResult dos_attributes(const char *name) { return call_with_name(0x4300, 0, name); }
+DosResult dos_attributes(const char *name)
+{
+    return call_with_name(0x4300, 0, name);
+}
 
-DosResult dos_close(std::uint16_t handle) { return call_with_handle(0x3E00, handle, 0, nullptr); }
+DosResult dos_close(std::uint16_t handle)
+{
+    return call_with_handle(0x3E00, handle, 0, nullptr);
+}
 
-DosResult dos_delete(const char *name) { return call_with_name(0x4100, 0, name); }
+DosResult dos_delete(const char *name)
+{
+    return call_with_name(0x4100, 0, name);
+}
 
 DosResult dos_rename(const char *old_name, const char *new_name)
 {

@@ -19,8 +19,8 @@ inline std::uint16_t dos_offset(const void *address)
 
 DosResult dos_read(std::uint16_t handle, void *data, std::uint16_t size);
 DosResult dos_write(std::uint16_t handle, const void *data, std::uint16_t size);
-DosResult dos_open(const char *name);   // for reading
-DosResult dos_create(const char *name); // truncated, for writing
+DosResult dos_open(const char *name);       // for reading
+DosResult dos_create(const char *name);     // truncated, for writing
 DosResult dos_create_new(const char *name); // for writing; fails (50h) if the name exists
 DosResult dos_attributes(const char *name); // fails when nothing has the name
 DosResult dos_close(std::uint16_t handle);

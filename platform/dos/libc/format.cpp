@@ -105,7 +105,7 @@ void put_padded(FormatSink *sink, const Directive &directive, const char *prefix
 unsigned long take_unsigned(const Directive &directive, va_list *args)
 {
     const unsigned long value = directive.length == 'l' ? va_arg(*args, unsigned long)
-                                                    : va_arg(*args, unsigned);
+                                                        : va_arg(*args, unsigned);
     if (directive.length == 'H')
         return value & 0xFFu;
     if (directive.length == 'h')
@@ -127,7 +127,9 @@ void put_number(FormatSink *sink, const Directive &directive, unsigned long magn
 {
     const unsigned base = directive.conversion == 'o' ? 8u
                           : (directive.conversion == 'x' || directive.conversion == 'X' ||
-                             directive.conversion == 'p') ? 16u : 10u;
+                             directive.conversion == 'p')
+                              ? 16u
+                              : 10u;
     const char *digit_text = directive.conversion == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
     char digits[24];
     int n = 0;
@@ -179,9 +181,7 @@ void convert(FormatSink *sink, const Directive &directive, va_list *args)
     case 'u':
     case 'o':
     case 'x':
-    case 'X':
-        put_number(sink, directive, take_unsigned(directive, args), false);
-        break;
+    case 'X': put_number(sink, directive, take_unsigned(directive, args), false); break;
     case 'p':
         put_number(sink, directive, reinterpret_cast<unsigned long>(va_arg(*args, void *)), false);
         break;
@@ -193,14 +193,9 @@ void convert(FormatSink *sink, const Directive &directive, va_list *args)
         put_padded(sink, plain, "", &c, 1);
         break;
     }
-    case 's':
-        put_text(sink, directive, va_arg(*args, const char *));
-        break;
-    case '%':
-        put(sink, '%');
-        break;
-    default:
-        break;
+    case 's': put_text(sink, directive, va_arg(*args, const char *)); break;
+    case '%': put(sink, '%'); break;
+    default: break;
     }
 }
 

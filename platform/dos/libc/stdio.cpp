@@ -12,7 +12,7 @@ enum class Buffering { full, per_print, none };
 struct DosFile {
     bool in_use;
     bool writing;
-    bool text;          // LF written as CR LF; on reading CR dropped, 1Ah ends the data
+    bool text; // LF written as CR LF; on reading CR dropped, 1Ah ends the data
     Buffering buffering;
     bool error;
     std::uint16_t error_code; // the first error's DOS code, or dos_error_short_write
@@ -21,7 +21,7 @@ struct DosFile {
     std::uint16_t next;   // reading: next byte of the buffer
     std::uint16_t filled; // bytes in the buffer
     unsigned char *buffer;
-    std::uint16_t room;   // the buffer's bytes
+    std::uint16_t room; // the buffer's bytes
 };
 
 void (*runtime_before_stdout)() = nullptr;
@@ -203,7 +203,6 @@ extern "C" {
 FILE *stdin = &files[0];
 FILE *stdout = &files[1];
 FILE *stderr = &files[2];
-
 }
 
 void runtime_init_streams()
@@ -276,11 +275,20 @@ int fflush(FILE *file)
     return file->writing ? write_buffer(file) : 0;
 }
 
-int getc(FILE *file) { return get_char(file); }
+int getc(FILE *file)
+{
+    return get_char(file);
+}
 
-int ferror(FILE *file) { return file->error ? 1 : 0; }
+int ferror(FILE *file)
+{
+    return file->error ? 1 : 0;
+}
 
-int remove(const char *name) { return dos_delete(name).failed ? -1 : 0; }
+int remove(const char *name)
+{
+    return dos_delete(name).failed ? -1 : 0;
+}
 
 int vfprintf(FILE *file, const char *format, va_list args)
 {

@@ -108,8 +108,8 @@ void add_words(ArgumentList *list, const char *text, unsigned size, const char *
         }
         const bool names_file = !word.quoted && word.text[0] == '@';
         if (names_file && in_response_file) {
-            std::fprintf(stderr, "response file %s names another one, %s: not allowed\n",
-                         response_file, word.text);
+            std::fprintf(stderr, "response file %s names another one, %s: not allowed\n", response_file,
+                         word.text);
             std::exit(1);
         }
         if (names_file) {

@@ -68,4 +68,3 @@ bool wildcard_match(const char *pattern, const char *name)
             return false;
     }
 }
-

@@ -7,7 +7,7 @@ namespace {
 
 constexpr std::uint16_t pit_channel0 = 0x40;
 constexpr std::uint16_t pit_control = 0x43;
-constexpr std::uint8_t channel0_mode2 = 0x34;  // channel 0, low then high byte, mode 2
+constexpr std::uint8_t channel0_mode2 = 0x34; // channel 0, low then high byte, mode 2
 constexpr std::uint8_t channel0_latch = 0x00;
 constexpr std::uint16_t bios_data_segment = 0x40;
 constexpr std::uint16_t bios_tick_count = 0x6C;

@@ -111,7 +111,10 @@ namespace {
 constexpr std::uint8_t video_vector = 0x10;
 constexpr std::uint8_t multiplex_vector = 0x2F;
 
-std::uint16_t low_word(std::uint32_t value) { return static_cast<std::uint16_t>(value); }
+std::uint16_t low_word(std::uint32_t value)
+{
+    return static_cast<std::uint16_t>(value);
+}
 
 void set_low_word(std::uint32_t *value, std::uint16_t word)
 {
@@ -120,8 +123,7 @@ void set_low_word(std::uint32_t *value, std::uint16_t word)
 
 void serve_video(ResidentFrame *frame)
 {
-    SciRequest regs{low_word(frame->eax), low_word(frame->ebx), low_word(frame->ecx),
-                    low_word(frame->edx)};
+    SciRequest regs{low_word(frame->eax), low_word(frame->ebx), low_word(frame->ecx), low_word(frame->edx)};
     output_serve(regs);
     set_low_word(&frame->eax, regs.ax);
     set_low_word(&frame->ebx, regs.bx);
@@ -136,7 +138,8 @@ bool load_output(const ResidentFrame *frame)
     const std::uint16_t size = low_word(frame->ecx);
     const std::uint16_t output = low_word(frame->edx);
     const std::uint16_t unsteady = low_word(frame->ebx);
-    if (output >= virtual_outputs || !output_size_fits(size) || (unsteady >= size && unsteady != no_unsteady_byte))
+    if (output >= virtual_outputs || !output_size_fits(size) ||
+        (unsteady >= size && unsteady != no_unsteady_byte))
         return false;
     far_read(frame->ds, low_word(frame->esi), output_cells(output).data(), size);
     output_load(output, size, unsteady);
@@ -151,9 +154,7 @@ void serve_multiplex(ResidentFrame *frame)
         set_low_word(&frame->ebx, resident_signature);
         set_low_word(&frame->ecx, own_segment());
         break;
-    case multiplex_load:
-        set_low_word(&frame->eax, load_output(frame) ? 0 : 1);
-        break;
+    case multiplex_load: set_low_word(&frame->eax, load_output(frame) ? 0 : 1); break;
     case multiplex_save: {
         const std::span<const std::uint8_t> contents = output_contents(low_word(frame->edx));
         far_write(frame->es, low_word(frame->edi), contents.data(),
@@ -162,9 +163,7 @@ void serve_multiplex(ResidentFrame *frame)
         set_low_word(&frame->eax, 0);
         break;
     }
-    default:
-        vd_chain = 1;
-        break;
+    default: vd_chain = 1; break;
     }
 }
 

@@ -143,8 +143,7 @@ int read_image(const char *name, unsigned output, unsigned *size)
         std::printf("VDISPLAY: %s holds more than %u bytes, the most an output holds\n", name, output_capacity);
         return 1;
     case eeprom_file_bad:
-    case eeprom_file_ok:
-        break;
+    case eeprom_file_ok: break;
     }
     if (status == eeprom_file_bad || !output_size_fits(*size)) {
         std::printf("VDISPLAY: %s does not hold 128, 256 or a multiple of 256 hexadecimal bytes\n", name);

@@ -51,7 +51,10 @@ void begin_control(SciRequest &regs)
 
 } // namespace
 
-bool output_size_fits(unsigned size) { return size <= output_capacity && Eeprom24c02::valid_size(size); }
+bool output_size_fits(unsigned size)
+{
+    return size <= output_capacity && Eeprom24c02::valid_size(size);
+}
 
 std::span<std::uint8_t> output_cells(unsigned output)
 {
