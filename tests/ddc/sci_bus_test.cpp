@@ -13,6 +13,19 @@ protected:
     void SetUp() override { fake_reset(); }
 };
 
+// A service that reports both lines under its control (BL 0Fh, DX 3), takes
+// every call and samples SDA high.
+void answer_as_a_capable_service(SciRequest &regs)
+{
+    if (regs.bx == 0x10) {
+        regs.bx = 0x000F;
+        regs.dx = 0x0003;
+    }
+    if (regs.bx == 0x16)
+        regs.dx = 1;
+    regs.ax = 0x004F;
+}
+
 // Makes the k-th call (1-based) from now fail; every other call succeeds and
 // a sample of SDA reads `level`.
 void fail_call(int k, std::uint16_t level = 0)
@@ -82,15 +95,7 @@ TEST_F(SciBus, WriteByteSendsMostSignificantBitFirstThenReadsTheAcknowledge)
 
 TEST_F(SciBus, CallsPassThePortInCxAndTheImageCarriesRegistersBetweenCalls)
 {
-    fake.answer = [](SciRequest &regs) {
-        if (regs.bx == 0x10) {
-            regs.bx = 0x000F;
-            regs.dx = 0x0003;
-        }
-        if (regs.bx == 0x16)
-            regs.dx = 1;
-        regs.ax = 0x004F;
-    };
+    fake.answer = answer_as_a_capable_service;
     ASSERT_EQ(ddc_open_channel(2), 0);
     ddc_close_channel();
     ASSERT_EQ(fake_call_count(), 8);
@@ -184,15 +189,7 @@ TEST_F(SciBus, OpenChecksTheCapabilityReportAndEachStep)
 
 TEST_F(SciBus, AnOpenTheChecksRefuseLeavesThePort0)
 {
-    fake.answer = [](SciRequest &regs) {
-        if (regs.bx == 0x10) {
-            regs.bx = 0x000F;
-            regs.dx = 0x0003;
-        }
-        if (regs.bx == 0x16)
-            regs.dx = 1;
-        regs.ax = 0x004F;
-    };
+    fake.answer = answer_as_a_capable_service;
     ASSERT_EQ(ddc_open_channel(2), 0);
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(ddc_open_channel(5), 1);

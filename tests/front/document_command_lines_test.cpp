@@ -355,6 +355,20 @@ std::set<std::string> help_options()
     return options;
 }
 
+// The code spans (`...`) of a line of Markdown, in order.
+std::vector<std::string> code_spans(const std::string &text)
+{
+    std::vector<std::string> spans;
+    for (std::size_t at = text.find('`'); at != std::string::npos; at = text.find('`', at + 1)) {
+        const std::size_t end = text.find('`', at + 1);
+        if (end == std::string::npos)
+            break;
+        spans.push_back(text.substr(at + 1, end - at - 1));
+        at = end;
+    }
+    return spans;
+}
+
 // The options the README's tables start a row with.
 std::set<std::string> readme_table_options()
 {
@@ -363,14 +377,8 @@ std::set<std::string> readme_table_options()
         if (!starts_with(line, "| `"))
             continue;
         const std::string cell = line.substr(1, line.find('|', 1) - 1);
-        for (std::size_t at = cell.find('`'); at != std::string::npos; at = cell.find('`', at + 1)) {
-            const std::size_t end = cell.find('`', at + 1);
-            if (end == std::string::npos)
-                break;
-            const std::string span = cell.substr(at + 1, end - at - 1);
+        for (const std::string &span : code_spans(cell))
             options.insert(span.substr(0, span.find(' ')));
-            at = end;
-        }
     }
     return options;
 }
@@ -468,14 +476,9 @@ std::set<std::string> readme_fields()
         if (!starts_with(line, "| `--set "))
             continue;
         const std::string text = line.substr(line.find('|', 1));
-        for (std::size_t at = text.find('`'); at != std::string::npos; at = text.find('`', at + 1)) {
-            const std::size_t end = text.find('`', at + 1);
-            if (end == std::string::npos)
-                break;
-            const std::string span = text.substr(at + 1, end - at - 1);
+        for (const std::string &span : code_spans(text)) {
             if (!starts_with(span, "-"))
                 fields.insert(field_of(span));
-            at = end;
         }
     }
     return fields;
