@@ -86,6 +86,15 @@ inline void I2cBusDecoder::set_scl(bool high)
     master_scl_ = high;
     if (target_ == nullptr)
         return;
+    // A byte shifted out to the master, most of a read, stays here: the
+    // rising edge counts the bit, the falling edge drives the next.
+    if (phase_ == Phase::transmit && bit_count_ < 8) {
+        if (high)
+            ++bit_count_;
+        else
+            device_sda_ = ((shift_ << bit_count_) & 0x80) != 0;
+        return;
+    }
     if (high)
         on_scl_rising();
     else

@@ -80,7 +80,9 @@ bool fast_bus = false;
 
 void platform_sci_call(SciRequest *regs)
 {
-    service().call(regs);
+    // Some 6,000 calls a block: the service found here, without a call.
+    static LinuxSciService &served = service();
+    served.call(regs);
 }
 
 void wait_ms(unsigned n)
