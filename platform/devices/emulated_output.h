@@ -17,8 +17,35 @@
 // Serves one line call (12h to 16h) for the output whose bus is `bus`: the
 // bus of the output under control when CX names it, else null, which fails
 // the call. Returns true when the call succeeded; after a 12h that succeeded
-// the caller ends its control of the output.
-bool emulated_line_call(I2cBusDecoder *bus, SciRequest &regs);
+// the caller ends its control of the output. Defined here, with the bus's
+// line changes, so that a service makes each call without calling further.
+inline bool emulated_line_call(I2cBusDecoder *bus, SciRequest &regs)
+{
+    if (bus == nullptr)
+        return false;
+    // Tests in the order of how often the calls come, without a jump table.
+    if (regs.bx == sci_write_scl || regs.bx == sci_write_sda) {
+        if (regs.dx > 1)
+            return false;
+        if (regs.bx == sci_write_scl)
+            bus->set_scl(regs.dx != 0);
+        else
+            bus->set_sda(regs.dx != 0);
+        return true;
+    }
+    if (regs.bx == sci_read_sda) {
+        if (bus->sample_fails())
+            return false;
+        regs.dx = bus->sda() ? 1 : 0;
+        return true;
+    }
+    if (regs.bx == sci_end_control) {
+        bus->set_scl(true);
+        bus->set_sda(true);
+        return true;
+    }
+    return false;
+}
 
 // Whether the subfunction is one of the line calls above.
 bool is_emulated_line_call(std::uint16_t subfunction);

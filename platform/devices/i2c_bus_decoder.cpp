@@ -11,60 +11,11 @@
 
 I2cBusDecoder::I2cBusDecoder(I2cTarget *target) : target_(target) {}
 
-void I2cBusDecoder::set_scl(bool high)
-{
-    const bool old_scl = scl();
-    const bool old_sda = sda();
-    master_scl_ = high;
-    update_bus(old_scl, old_sda);
-}
-
-void I2cBusDecoder::set_sda(bool high)
-{
-    const bool old_scl = scl();
-    const bool old_sda = sda();
-    master_sda_ = high;
-    update_bus(old_scl, old_sda);
-}
-
-bool I2cBusDecoder::scl() const
-{
-    return master_scl_;
-}
-
-bool I2cBusDecoder::sda() const
-{
-    return master_sda_ && device_sda_ && !stuck_low_;
-}
-
-bool I2cBusDecoder::sample_fails() const
-{
-    return phase_ == Phase::transmit && fetch_failed_;
-}
-
 // A fault of the display, present from the moment it is set: its edge is no
 // START or STOP.
 void I2cBusDecoder::set_sda_stuck_low(bool stuck)
 {
     stuck_low_ = stuck;
-}
-
-void I2cBusDecoder::update_bus(bool old_scl, bool old_sda)
-{
-    const bool new_scl = scl();
-    const bool new_sda = sda();
-    if (target_ == nullptr)
-        return;
-    if (old_scl && new_scl && old_sda != new_sda) {
-        if (new_sda)
-            on_stop_condition();
-        else
-            on_start_condition();
-    } else if (!old_scl && new_scl) {
-        on_scl_rising();
-    } else if (old_scl && !new_scl) {
-        on_scl_falling();
-    }
 }
 
 void I2cBusDecoder::on_start_condition()

@@ -35,23 +35,24 @@ public:
     // target may be null: nothing answers on the bus.
     explicit I2cBusDecoder(I2cTarget *target);
 
-    // The level the master drives (true = released/high).
+    // The level the master drives (true = released/high). Defined below:
+    // a read of a block makes some 6,000 of these calls and samples, and
+    // most change a level that no event follows.
     void set_scl(bool high);
     void set_sda(bool high);
 
     // Bus levels as a sampler sees them.
-    bool scl() const;
-    bool sda() const;
+    bool scl() const { return master_scl_; }
+    bool sda() const { return master_sda_ && device_sda_ && !stuck_low_; }
 
     // True while the byte being shifted out to the master could not be
     // fetched (on_read returned -1): every SDA sample of it fails.
-    bool sample_fails() const;
+    bool sample_fails() const { return phase_ == Phase::transmit && fetch_failed_; }
 
     // A broken display holding SDA low whatever anyone drives.
     void set_sda_stuck_low(bool stuck);
 
 private:
-    void update_bus(bool old_scl, bool old_sda);
     void on_start_condition();
     void on_stop_condition();
     void on_scl_rising();
@@ -76,3 +77,43 @@ private:
     int bit_count_ = 0;
     std::uint8_t shift_ = 0;
 };
+
+// SDA does not follow SCL, so an SCL change is an edge and nothing else.
+inline void I2cBusDecoder::set_scl(bool high)
+{
+    if (high == master_scl_)
+        return;
+    master_scl_ = high;
+    if (target_ == nullptr)
+        return;
+    // A byte shifted out to the master, most of a read, stays here: the
+    // rising edge counts the bit, the falling edge drives the next.
+    if (phase_ == Phase::transmit && bit_count_ < 8) {
+        if (high)
+            ++bit_count_;
+        else
+            device_sda_ = ((shift_ << bit_count_) & 0x80) != 0;
+        return;
+    }
+    if (high)
+        on_scl_rising();
+    else
+        on_scl_falling();
+}
+
+// An SDA change on the bus is START or STOP while SCL is high, and no event
+// while it is low.
+inline void I2cBusDecoder::set_sda(bool high)
+{
+    const bool old_sda = sda();
+    master_sda_ = high;
+    if (!master_scl_ || target_ == nullptr)
+        return;
+    const bool new_sda = sda();
+    if (old_sda == new_sda)
+        return;
+    if (new_sda)
+        on_stop_condition();
+    else
+        on_start_condition();
+}

@@ -49,11 +49,18 @@ WaitDeadline &deadline()
     return run_deadline;
 }
 
-LinuxSciService &service()
+LinuxSciService &make_service()
 {
     static LibI2cOpener kernel_opener(i2c_devices_folder);
     static PacedOpener opener(kernel_opener, deadline());
     static LinuxSciService instance(discover_outputs, drm_class_folder.string(), opener, error_log());
+    return instance;
+}
+
+// Asked at every line call, some 6,000 a block: one test once it is made.
+LinuxSciService &service()
+{
+    static LinuxSciService &instance = make_service();
     return instance;
 }
 
@@ -73,7 +80,9 @@ bool fast_bus = false;
 
 void platform_sci_call(SciRequest *regs)
 {
-    service().call(regs);
+    // Some 6,000 calls a block: the service found here, without a call.
+    static LinuxSciService &served = service();
+    served.call(regs);
 }
 
 void wait_ms(unsigned n)

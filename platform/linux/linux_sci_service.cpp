@@ -35,21 +35,25 @@ LinuxSciService::LinuxSciService(Discover discover, std::string drm_folder_name,
 
 LinuxSciService::~LinuxSciService() = default;
 
+// Every other subfunction is a line call, or fails as one.
+inline bool LinuxSciService::serve(SciRequest &regs)
+{
+    if (regs.ax != sci_function)
+        return false;
+    if (regs.bx == sci_report_capabilities)
+        return report_capabilities(&regs);
+    if (regs.bx == sci_begin_control)
+        return begin_control(regs.cx);
+    if (!emulated_line_call(decoder_for(regs.cx), regs))
+        return false;
+    if (regs.bx == sci_end_control)
+        close_bus();
+    return true;
+}
+
 void LinuxSciService::call(SciRequest *regs)
 {
-    bool ok = false;
-    if (regs->ax == sci_function) {
-        switch (regs->bx) {
-        case sci_report_capabilities: ok = report_capabilities(regs); break;
-        case sci_begin_control: ok = begin_control(regs->cx); break;
-        case sci_end_control:
-        case sci_write_scl:
-        case sci_write_sda:
-        case sci_read_sda: ok = line_call(regs); break;
-        default: break;
-        }
-    }
-    regs->ax = ok ? sci_success : sci_failure;
+    regs->ax = serve(*regs) ? sci_success : sci_failure;
 }
 
 void LinuxSciService::end()
@@ -116,19 +120,9 @@ bool LinuxSciService::begin_control(std::uint16_t port)
     return true;
 }
 
-bool LinuxSciService::line_call(SciRequest *regs)
-{
-    OpenBus *bus = bus_for(regs->cx);
-    if (!emulated_line_call(bus != nullptr ? &bus->decoder : nullptr, *regs))
-        return false;
-    if (regs->bx == sci_end_control)
-        close_bus();
-    return true;
-}
-
-LinuxSciService::OpenBus *LinuxSciService::bus_for(std::uint16_t port)
+I2cBusDecoder *LinuxSciService::decoder_for(std::uint16_t port)
 {
     if (!bus_ || bus_->port != port)
         return nullptr;
-    return bus_.get();
+    return &bus_->decoder;
 }

@@ -52,11 +52,12 @@ public:
 private:
     struct OpenBus;
 
+    bool serve(SciRequest &regs);
     bool report_capabilities(SciRequest *regs);
     bool begin_control(std::uint16_t port);
-    bool line_call(SciRequest *regs);
     const ConnectorList &outputs();
-    OpenBus *bus_for(std::uint16_t port);
+    // The bus of the output under control when port names it, else null.
+    I2cBusDecoder *decoder_for(std::uint16_t port);
     void close_bus();
 
     Discover discover_;
