@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -383,10 +384,11 @@ std::set<std::string> readme_table_options()
     return options;
 }
 
-// The options the man page's OPTIONS section gives a paragraph (.TP).
-std::set<std::string> man_page_options()
+// Visits each line of the man page's OPTIONS section: the line after a .TP
+// (a paragraph's tag) as its text with the quotes made blanks, tag true;
+// every other line as it is, tag false.
+void visit_man_page_options(const std::function<void(const std::string &text, bool tag)> &visit)
 {
-    std::set<std::string> options;
     bool in_options = false;
     bool tag_next = false;
     for (const std::string &line : read_lines(man_page_path)) {
@@ -397,15 +399,31 @@ std::set<std::string> man_page_options()
         if (tag_next) {
             std::string tag = troff_text(line.substr(line.find(' ') + 1));
             for (char &c : tag)
-                if (c == '"' || c == ',')
+                if (c == '"')
                     c = ' ';
-            std::istringstream words(tag);
-            for (std::string word; words >> word;)
-                if (starts_with(word, "-"))
-                    options.insert(word.substr(0, word.find('=')));
+            visit(tag, true);
+        } else {
+            visit(line, false);
         }
         tag_next = starts_with(line, ".TP");
     }
+}
+
+// The options the man page's OPTIONS section gives a paragraph (.TP).
+std::set<std::string> man_page_options()
+{
+    std::set<std::string> options;
+    visit_man_page_options([&options](std::string tag, bool is_tag) {
+        if (!is_tag)
+            return;
+        for (char &c : tag)
+            if (c == ',')
+                c = ' ';
+        std::istringstream words(tag);
+        for (std::string word; words >> word;)
+            if (starts_with(word, "-"))
+                options.insert(word.substr(0, word.find('=')));
+    });
     return options;
 }
 
@@ -490,34 +508,23 @@ std::set<std::string> readme_fields()
 std::set<std::string> man_page_fields()
 {
     std::set<std::string> fields;
-    bool in_options = false;
-    bool tag_next = false;
     bool in_set = false;
-    for (const std::string &line : read_lines(man_page_path)) {
-        if (starts_with(line, ".SH"))
-            in_options = line == ".SH OPTIONS";
-        if (!in_options)
-            continue;
-        if (tag_next) {
-            std::string tag = troff_text(line.substr(line.find(' ') + 1));
-            for (char &c : tag)
-                if (c == '"')
-                    c = ' ';
-            std::istringstream words(tag);
+    visit_man_page_options([&fields, &in_set](const std::string &text, bool is_tag) {
+        if (is_tag) {
+            std::istringstream words(text);
             std::string option, field;
             words >> option >> field;
             in_set = option == "--set" && field == "field";
             if (option == "--set" && !in_set)
                 fields.insert(field_of(field));
-        } else if (in_set && (starts_with(line, ".B ") || starts_with(line, ".BI "))) {
-            std::istringstream words(troff_text(line.substr(line.find(' ') + 1)));
+        } else if (in_set && (starts_with(text, ".B ") || starts_with(text, ".BI "))) {
+            std::istringstream words(troff_text(text.substr(text.find(' ') + 1)));
             std::string word;
             words >> word;
             if (word != "ddcedid" && word != "ddcedid-sim")
                 fields.insert(field_of(word));
         }
-        tag_next = starts_with(line, ".TP");
-    }
+    });
     return fields;
 }
 
