@@ -6,9 +6,7 @@
 // need it runs, VDISPLAY staying resident and DDCEDID rewriting a block.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "dos_suite.h"
 
@@ -16,23 +14,6 @@ namespace {
 
 const Bytes good = edid_block(0);
 const Bytes rescue = headerless(good);
-
-// The paragraphs each program needs, as the build worked them out from its
-// link map (com_sizes.txt: program, bytes, need, resident).
-unsigned need_of(const std::string &program)
-{
-    std::ifstream in(std::string(DDCEDID_DOS_DIR) + "/com_sizes.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string name;
-        unsigned bytes = 0;
-        unsigned need = 0;
-        if (words >> name >> bytes >> need && name == program)
-            return need;
-    }
-    return 0;
-}
 
 DosCase in_block(DosCase c, unsigned paragraphs, const std::string &program = "DDCEDID")
 {
@@ -42,8 +23,8 @@ DosCase in_block(DosCase c, unsigned paragraphs, const std::string &program = "D
     return c;
 }
 
-const unsigned ddcedid_need = need_of("DDCEDID");
-const unsigned vdisplay_need = need_of("VDISPLAY");
+const unsigned ddcedid_need = com_sizes_of("DDCEDID").need;
+const unsigned vdisplay_need = com_sizes_of("VDISPLAY").need;
 
 // VDISPLAY first: the one loaded at its need is the display of the runs
 // after it.

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -20,31 +19,8 @@ namespace {
 
 constexpr unsigned margin = 1024;
 
-struct Layout {
-    unsigned image_end = 0;
-    unsigned stack_floor = 0;
-};
-
-// DDCEDID's image end and least stack pointer as the build worked them out
-// (com_sizes.txt: program, bytes, need, resident, image end, stack floor).
-Layout layout_of(const std::string &program)
-{
-    std::ifstream in(std::string(DDCEDID_DOS_DIR) + "/com_sizes.txt");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string name;
-        unsigned bytes = 0;
-        unsigned need = 0;
-        unsigned resident = 0;
-        Layout l;
-        if (words >> name >> bytes >> need >> resident >> l.image_end >> l.stack_floor && name == program)
-            return l;
-    }
-    return {};
-}
-
-const Layout ddcedid = layout_of("DDCEDID");
+// DDCEDID's image end and least stack pointer as the build worked them out.
+const ComSizes ddcedid = com_sizes_of("DDCEDID");
 
 Bytes extension_block(int tag, int seed)
 {

@@ -1,6 +1,8 @@
 #include "dos_suite.h"
 
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 
 Bytes with_checksum(Bytes block)
 {
@@ -73,4 +75,20 @@ void DosSuite::expect_same_as_sim(const DosCase &c)
     if (!c.eeprom.empty()) {
         EXPECT_EQ(dos.eeprom, sim.eeprom) << c.name << "\n" << dos.vdisplay_messages;
     }
+}
+
+ComSizes com_sizes_of(const std::string &program)
+{
+    std::ifstream in(std::string(DDCEDID_DOS_DIR) + "/com_sizes.txt");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string name;
+        ComSizes sizes;
+        if (words >> name >> sizes.bytes >> sizes.need >> sizes.resident >> sizes.image_end >>
+                sizes.stack_floor &&
+            name == program)
+            return sizes;
+    }
+    return {};
 }

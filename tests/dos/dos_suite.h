@@ -11,6 +11,18 @@
 
 #include "dos_session.h"
 
+// A program's figures as the build worked them out from its link map
+// (com_sizes.txt: program, .COM bytes, paragraphs needed, paragraphs kept
+// resident, image end, least stack pointer); all 0 when it is not listed.
+struct ComSizes {
+    unsigned bytes = 0;
+    unsigned need = 0;
+    unsigned resident = 0;
+    unsigned image_end = 0;
+    unsigned stack_floor = 0;
+};
+ComSizes com_sizes_of(const std::string &program);
+
 // The block with byte 127 set so that its 128 bytes add up to 0 modulo 256.
 Bytes with_checksum(Bytes block);
 

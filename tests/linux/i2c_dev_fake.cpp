@@ -173,6 +173,19 @@ int rdwr(FakeSmbusDevice &device, i2c_rdwr_ioctl_data *call)
     return answer(device.plain_transfer(messages, call->nmsgs));
 }
 
+// An fstat of a fake node reports the character device the fake says it is.
+template <typename Stat> int as_node(int fd, int result, Stat *st)
+{
+    const OpenNode *node = node_of(fd);
+    if (result == 0 && node != nullptr && i2c_dev_fake->character_device) {
+        st->st_mode = S_IFCHR | 0660;
+        const unsigned minor = i2c_dev_fake->minor < 0 ? node->adapter
+                                                       : static_cast<unsigned>(i2c_dev_fake->minor);
+        st->st_rdev = makedev(i2c_dev_fake->major, minor);
+    }
+    return result;
+}
+
 } // namespace
 
 extern "C" {
@@ -213,28 +226,12 @@ int __wrap_close(int fd)
 
 int __wrap_fstat(int fd, struct stat *st)
 {
-    const int result = __real_fstat(fd, st);
-    const OpenNode *node = node_of(fd);
-    if (result == 0 && node != nullptr && i2c_dev_fake->character_device) {
-        st->st_mode = S_IFCHR | 0660;
-        const unsigned minor = i2c_dev_fake->minor < 0 ? node->adapter
-                                                       : static_cast<unsigned>(i2c_dev_fake->minor);
-        st->st_rdev = makedev(i2c_dev_fake->major, minor);
-    }
-    return result;
+    return as_node(fd, __real_fstat(fd, st), st);
 }
 
 int __wrap_fstat64(int fd, struct stat64 *st)
 {
-    const int result = __real_fstat64(fd, st);
-    const OpenNode *node = node_of(fd);
-    if (result == 0 && node != nullptr && i2c_dev_fake->character_device) {
-        st->st_mode = S_IFCHR | 0660;
-        const unsigned minor = i2c_dev_fake->minor < 0 ? node->adapter
-                                                       : static_cast<unsigned>(i2c_dev_fake->minor);
-        st->st_rdev = makedev(i2c_dev_fake->major, minor);
-    }
-    return result;
+    return as_node(fd, __real_fstat64(fd, st), st);
 }
 
 int __wrap_ioctl(int fd, unsigned long request, ...)
