@@ -37,7 +37,9 @@ bool SmbusTransport::on_address(std::uint8_t address_byte)
 {
     selected_ = Selected::none;
     offset_pending_ = false;
+    address_unanswered_ = false;
     ahead_count_ = ahead_next_ = 0;
+    read_count_ = 0;
     if (address_byte == segment_address)
         return select_segment_pointer();
     if (address_byte != write_address && address_byte != read_address)
@@ -50,11 +52,15 @@ bool SmbusTransport::on_address(std::uint8_t address_byte)
         selected_ = Selected::reading;
         return true;
     }
-    if (!kernel_ok(probe()))
+    // The fast bus leaves A0h to the transfer the transaction needs next,
+    // unless the part may still be storing a byte: then the probe polls.
+    const bool answer_later = address_byte == write_address && fast() && !write_pending_;
+    if (!answer_later && !kernel_ok(probe()))
         return false;
     if (address_byte == write_address) {
         selected_ = Selected::writing;
         offset_pending_ = true;
+        address_unanswered_ = answer_later;
     } else {
         selected_ = Selected::reading;
     }
@@ -76,6 +82,12 @@ bool SmbusTransport::on_write(std::uint8_t data)
         log_.report(device_name_, "no EEPROM write while an E-DDC segment is selected: byte refused");
         return false;
     }
+    primed_ = false;
+    // A byte gathered into a page is acknowledged before its page is
+    // written: the part has answered its address first.
+    if (address_unanswered_ && !kernel_ok(probe()))
+        return false;
+    address_unanswered_ = false;
     if (paging())
         return write_paged(data);
     if (!kernel_ok(device_.write_byte_data(offset_, data)))
@@ -93,6 +105,7 @@ int SmbusTransport::on_read()
         if (ahead_next_ == ahead_count_ && !fetch_ahead())
             return -1;
         ++offset_;
+        ++read_count_;
         return ahead_[ahead_next_++];
     }
     const int result = device_.read_byte_data(offset_);
@@ -102,7 +115,16 @@ int SmbusTransport::on_read()
     return result & 0xFF;
 }
 
-void SmbusTransport::on_master_ack(bool) {}
+// A first byte read alone, as a priming read reads it: the master will
+// most likely read the block from the same offset next.
+void SmbusTransport::on_master_ack(bool ack)
+{
+    if (!ack && read_count_ == 1 && selected_ == Selected::reading) {
+        primed_ = true;
+        primed_offset_ = static_cast<std::uint8_t>(offset_ - 1);
+        primed_segment_ = segment_set_ ? segment_ : -1;
+    }
+}
 
 void SmbusTransport::finish()
 {
@@ -111,23 +133,40 @@ void SmbusTransport::finish()
         kernel_ok(probe());
 }
 
-// A1h with block reads: the first byte fetched, its transfer answering for
-// the address.
+// A1h on the fast bus: the first byte fetched, its transfer answering for
+// the address (and for A0h before it) and polled as a probe is. After a
+// priming read of the same offset the fetch is as long as one transfer
+// moves, up to the block's end.
 bool SmbusTransport::begin_block_read()
 {
-    if (write_pending_ && !kernel_ok(probe()))
+    const bool primed = primed_ && primed_offset_ == offset_ &&
+                        primed_segment_ == (segment_set_ ? segment_ : -1);
+    primed_ = false;
+    const unsigned count = primed ? first_fetch_length() : 1;
+    if (!kernel_ok(polled([this, count] { return fetch_first(count); })))
         return false;
-    if (segment_set_) {
-        if (!kernel_ok(fetch_in_segment(offset_, ahead_, 1)))
-            return false;
-    } else {
-        const int first = device_.read_byte_data(offset_);
-        if (!kernel_ok(first))
-            return false;
-        ahead_[0] = static_cast<std::uint8_t>(first);
-    }
-    ahead_count_ = 1;
+    ahead_count_ = count;
     return true;
+}
+
+int SmbusTransport::fetch_first(unsigned count)
+{
+    if (segment_set_)
+        return fetch_in_segment(offset_, ahead_, count);
+    if (count > 1)
+        return device_.read_block(offset_, ahead_, count);
+    const int first = device_.read_byte_data(offset_);
+    if (first >= 0)
+        ahead_[0] = static_cast<std::uint8_t>(first);
+    return first;
+}
+
+unsigned SmbusTransport::first_fetch_length() const
+{
+    const unsigned to_block_end = block_size - offset_ % block_size;
+    if (segment_set_)
+        return to_block_end;
+    return std::min(to_block_end, std::max(device_.block_read_limit(), 1u));
 }
 
 // The rest of the offset's 128-byte block, as much as one transfer moves;
@@ -290,19 +329,7 @@ bool SmbusTransport::rewrite_bytes(unsigned block)
 
 int SmbusTransport::probe()
 {
-    int result = device_.receive_byte();
-    if (poll_clock_ != nullptr) {
-        const std::int64_t first_try = poll_clock_->now_us();
-        std::int64_t this_try = first_try;
-        while (result < 0 && this_try - first_try < poll_timeout_us) {
-            poll_clock_->pause_us(poll_interval_us);
-            this_try = poll_clock_->now_us();
-            result = device_.receive_byte();
-        }
-    }
-    if (result >= 0)
-        write_pending_ = false;
-    return result;
+    return polled([this] { return device_.receive_byte(); });
 }
 
 bool SmbusTransport::kernel_ok(int result)

@@ -41,15 +41,27 @@
 // found. Only the last failure is reported. Without it every probe is tried
 // once, and the master's own waits let the write cycle end.
 //
-// The fast bus also moves the bytes in blocks where the adapter can
-// (smbus_device.h; an adapter with neither sees the transfers described
-// above); the master's transactions and their answers stay the same:
-// - A1h is acknowledged when its first byte is fetched with read-byte-data at
-//   the offset; once the master acknowledges that byte, the rest up to the
-//   end of the offset's 128-byte block is fetched as the master goes on, in
-//   one transfer on plain I2C, 32 bytes a transfer with SMBus I2C block reads.
-//   In a segment the same two fetches are each one transfer of the three
-//   messages above. Without the fast bus a fetch there reads one byte.
+// The fast bus also leaves out the probes it can, and moves the bytes in
+// blocks where the adapter can (smbus_device.h); the master's transactions
+// and their answers stay the same, and every transfer still addresses the
+// part at 50h, which answers it or fails it:
+// - A0h is acknowledged without a transfer unless a byte written may still
+//   be being stored (then the probe polls for the write cycle's end): the
+//   transfer the transaction needs next answers for the part. The offset is
+//   taken, a following read's first fetch answers, and before the first data
+//   byte is taken the probe is made (a byte gathered into a page is
+//   acknowledged before its page goes, so the part must have answered).
+// - A1h is acknowledged when its first byte is fetched at the offset, with
+//   read-byte-data (a segment's: the three messages above), polled as a probe
+//   is. When the transaction just before read only the first byte at the same
+//   offset (and segment), as a priming read does, this first fetch is as long
+//   as one transfer moves, to the end of the offset's 128-byte block: the
+//   block the master reads next comes in one plain I2C transfer. Once the
+//   master acknowledges what was fetched, the rest up to the block's end is
+//   fetched as the master goes on: in one transfer on plain I2C, 32 bytes a
+//   transfer with SMBus I2C block reads, a byte a transfer with neither. In a
+//   segment each fetch is one transfer of the three messages above. Without
+//   the fast bus a fetch there reads one byte.
 // - Written bytes are gathered into aligned 8-byte pages (every 24Cxx from
 //   the 24C01A up takes pages of 8) and each page is written in one transfer
 //   when its last byte is written, or when the next byte does not follow,
@@ -112,15 +124,36 @@ private:
     bool kernel_ok(int result);
     // The receive-byte probe, polled when polling is on.
     int probe();
+    // A transfer tried again while it fails, a millisecond apart, until 25 ms
+    // have passed, when polling is on; once when it is off. Its success
+    // ends any write cycle the part was in.
+    template <typename Transfer> int polled(Transfer transfer)
+    {
+        int result = transfer();
+        if (poll_clock_ != nullptr) {
+            const std::int64_t first_try = poll_clock_->now_us();
+            std::int64_t this_try = first_try;
+            while (result < 0 && this_try - first_try < poll_timeout_us) {
+                poll_clock_->pause_us(poll_interval_us);
+                this_try = poll_clock_->now_us();
+                result = transfer();
+            }
+        }
+        if (result >= 0)
+            write_pending_ = false;
+        return result;
+    }
     bool fast() const { return poll_clock_ != nullptr; }
     bool paging() const { return fast() && device_.block_write_limit() >= page_size; }
 
-    bool block_reads() const { return fast() && device_.block_read_limit() > 0; }
     // Whether A1h is answered by fetching its first byte, and the master's
     // bytes are then served from what was fetched ahead.
-    bool first_byte_answers() const { return segment_set_ ? fast() : block_reads(); }
-    bool reads_ahead() const { return segment_set_ || block_reads(); }
+    bool first_byte_answers() const { return fast(); }
+    bool reads_ahead() const { return segment_set_ || fast(); }
     bool begin_block_read();
+    unsigned first_fetch_length() const;
+    // The first count bytes at the offset into ahead_, in one transfer.
+    int fetch_first(unsigned count);
     // 60h: the probe of the segment pointer, and its data byte.
     bool select_segment_pointer();
     bool set_segment(std::uint8_t segment);
@@ -146,11 +179,19 @@ private:
     std::uint8_t segment_ = 0;
     PollClock *poll_clock_ = nullptr;
     bool write_pending_ = false;
+    // A0h acknowledged on the fast bus before the part answered it.
+    bool address_unanswered_ = false;
 
     // Bytes fetched ahead of the master in this read transaction.
     std::uint8_t ahead_[256] = {};
     unsigned ahead_count_ = 0;
     unsigned ahead_next_ = 0;
+    // Bytes the master has read in this transaction.
+    unsigned read_count_ = 0;
+    // The offset (and segment, -1 for none) of a priming read just made.
+    bool primed_ = false;
+    std::uint8_t primed_offset_ = 0;
+    int primed_segment_ = -1;
 
     // The page being gathered, and the paged bytes not yet read back.
     std::uint8_t page_[page_size] = {};

@@ -106,22 +106,42 @@ TEST_F(FastBus, ClosingAfterAReadSendsNothingMore)
     EXPECT_EQ(kernel.log(), "");
 }
 
+// A read's first fetch answers for its addresses and a write's probe for
+// its A0h: either is tried at 0, 1, ... 25 ms, the last try beginning when
+// 25 ms have passed, and nothing is written.
 TEST_F(FastBus, APartThatNeverAnswersIsGivenUpAfter25Ms)
 {
-    service.use_fast_bus(&clock);
-    busy_until = 1'000'000;
-    open();
-    EdidBlock block{};
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(edid_read_command(&block), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    // Tries at 0, 1, ... 25 ms: the last one begins when 25 ms have passed.
-    std::string expected = "receive";
-    for (int i = 1; i <= 25; ++i)
-        expected += "; receive";
-    EXPECT_EQ(kernel.log(), expected);
-    EXPECT_EQ(clock.now, 25000);
-    EXPECT_EQ(err.str(), "/dev/i2c-3: No such device or address\n") << "reported once";
+    const struct {
+        const char *name;
+        int (*command)();
+        const char *transfer;
+    } runs[] = {
+        {"read",
+         [] {
+             EdidBlock block{};
+             return edid_read_command(&block);
+         },
+         "read 00"},
+        {"patch", [] { return edid_patch_command(); }, "receive"},
+    };
+    for (const auto &run : runs) {
+        SCOPED_TRACE(run.name);
+        service.use_fast_bus(&clock);
+        clock.now = 0;
+        busy_until = 1'000'000;
+        open();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(run.command(), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        std::string expected = run.transfer;
+        for (int i = 1; i <= 25; ++i)
+            expected += std::string("; ") + run.transfer;
+        EXPECT_EQ(kernel.log(), expected);
+        EXPECT_EQ(clock.now, 25000);
+        ddc_close_channel();
+    }
+    // The same line twice in a row is written once.
+    EXPECT_EQ(err.str(), "/dev/i2c-3: No such device or address\n");
 }
 
 TEST_F(FastBus, WithoutItABusyPartFailsAtOnce)
@@ -136,28 +156,43 @@ TEST_F(FastBus, WithoutItABusyPartFailsAtOnce)
     EXPECT_EQ(err.str(), "/dev/i2c-3: No such device or address\n");
 }
 
-// On a part that is never busy the fast bus sends the transfers of the paced
-// one, transfer for transfer, apart from the probe that closes a write.
-TEST_F(FastBus, APartThatIsNeverBusySeesTheSameTransfers)
+// On a part that is never busy, on an adapter of byte transfers, the fast
+// bus writes what the paced one writes, each byte after its probe, and ends
+// with a probe; a read leaves its addresses to its fetches, the priming
+// byte's and the block's first, and makes no probe.
+TEST_F(FastBus, APartThatIsNeverBusyIsWrittenAsPacedAndReadWithoutProbes)
 {
     write_cycle_us = 0;
-    std::string paced;
+    std::string fetches = "read 00";
+    for (int i = 0; i < edid_block_length; ++i) {
+        char one[16];
+        std::snprintf(one, sizeof one, "; read %02X", i);
+        fetches += one;
+    }
+    std::string paced_writes;
     for (const bool fast : {false, true}) {
+        SCOPED_TRACE(fast ? "fast" : "paced");
         service.use_fast_bus(fast ? &clock : nullptr);
         kernel.memory.fill(0x33);
         open();
         EdidBlock block{};
         ASSERT_EQ(edid_read_command(&block), 0);
+        if (fast) {
+            EXPECT_EQ(kernel.log(), fetches);
+        }
         for (int i = 0; i < edid_block_length; ++i)
             block.entries[i] = i ^ 0x5A;
+        kernel.transfers.clear();
         ASSERT_EQ(edid_write_command(&block), 0);
-        ASSERT_EQ(edid_read_command(&block), 0);
         ASSERT_EQ(edid_patch_command(), 0);
         ddc_close_channel();
-        if (!fast)
-            paced = kernel.log();
-        else
-            EXPECT_EQ(kernel.log(), paced + "; receive");
+        if (!fast) {
+            paced_writes = kernel.log();
+        } else {
+            EXPECT_EQ(kernel.log(), paced_writes + "; receive");
+        }
+        EXPECT_EQ(kernel.memory[8], 8 ^ 0x5A);
+        EXPECT_EQ(kernel.memory[0], 0x00);
     }
     EXPECT_EQ(clock.now, 0);
     EXPECT_EQ(err.str(), "");
@@ -176,13 +211,10 @@ struct BlockAdapter {
 };
 
 const BlockAdapter block_adapters[] = {
-    {"plain I2C", 256, 256, "receive; read 00; receive; read 00; read block 01 127",
-     "receive; read 80; receive; read 80; read block 81 127"},
+    {"plain I2C", 256, 256, "read 00; read block 00 128", "read 80; read block 80 128"},
     {"SMBus I2C block", 32, 32,
-     "receive; read 00; receive; read 00; read block 01 32; read block 21 32; read block 41 32; "
-     "read block 61 31",
-     "receive; read 80; receive; read 80; read block 81 32; read block A1 32; read block C1 32; "
-     "read block E1 31"},
+     "read 00; read block 00 32; read block 20 32; read block 40 32; read block 60 32",
+     "read 80; read block 80 32; read block A0 32; read block C0 32; read block E0 32"},
 };
 
 void PrintTo(const BlockAdapter &adapter, std::ostream *out)
@@ -276,14 +308,13 @@ TEST_P(BlockBus, TheReadBackFindsThePagesWrittenAndReadsThePartAgain)
     ASSERT_EQ(edid_read_block_at(&back, 0x80), 0);
     EXPECT_EQ(writes(), "") << "the pages held";
     expect_block(back, 0x80);
-    // The priming transaction's probe awaits the last page, the block is read
-    // back, then the master's reads go on as on a block not written.
+    // The priming transaction's A0h awaits the last page by probing, the block
+    // is read back, then the master's reads go on as on a block not written.
     const std::string check = GetParam().read_limit == 256
                                   ? "read block 80 128"
                                   : "read block 80 32; read block A0 32; read block C0 32; read block E0 32";
     const std::string read = GetParam().extension_transfers;
-    EXPECT_EQ(kernel.log(), "receive; receive; receive; receive; receive; receive; " + check + "; " +
-                                read.substr(std::string("receive; ").size()));
+    EXPECT_EQ(kernel.log(), "receive; receive; receive; receive; receive; receive; " + check + "; " + read);
 }
 
 TEST_P(BlockBus, APartWithAFourBytePageBufferIsWrittenAgainByteByByte)

@@ -67,11 +67,12 @@ std::string paced_transfers(int segment, int offset)
     return text;
 }
 
-// With the fast bus: the first byte answers A1h, the rest comes in one.
+// With the fast bus: the priming byte answers A1h (and A0h), and the block
+// after it comes in one transfer.
 std::string fast_transfers(int segment, int offset)
 {
-    return "i2c [30 w 00]; receive; " + fetch(segment, offset, 1) + "; i2c [30 w 00]; receive; " +
-           fetch(segment, offset, 1) + "; " + fetch(segment, offset + 1, block_bytes - 1);
+    return "i2c [30 w 00]; " + fetch(segment, offset, 1) + "; i2c [30 w 00]; " +
+           fetch(segment, offset, block_bytes);
 }
 
 struct FakePollClock : PollClock {
@@ -162,8 +163,7 @@ TEST_P(SegmentRead, SegmentZeroAskedForIsSentAsAsked)
         for (int i = 0; i < block_bytes; ++i)
             fetches += (i ? "; " : "") + fetch(0, 0x80 + i, 1);
     }
-    EXPECT_EQ(kernel.log(),
-              (fast() ? "i2c [30 w 00]; receive; " : "i2c [30 w 00]; receive; receive; ") + fetches);
+    EXPECT_EQ(kernel.log(), (fast() ? "i2c [30 w 00]; " : "i2c [30 w 00]; receive; receive; ") + fetches);
     for (int i = 0; i < block_bytes; ++i)
         ASSERT_EQ(block[i], kernel.memory[static_cast<std::size_t>(0x80 + i)]) << "offset " << i;
 }
@@ -260,9 +260,10 @@ TEST_P(SegmentRead, AFailedFetchFailsItsByteAndIsReported)
 }
 
 // The first fetch of a segment's block: with the fast bus it is made when
-// A1h is sent, its transfer answering for the address, and when it fails A1h
-// is not acknowledged; paced, it is the priming transaction's byte, and its
-// bit fails. Either way the read fails, never taking a byte left from before.
+// A1h is sent, its transfer answering for the address (tried as a probe is,
+// until 25 ms have passed), and when it fails A1h is not acknowledged;
+// paced, it is the priming transaction's byte, and its bit fails. Either way
+// the read fails, never taking a byte left from before.
 TEST_P(SegmentRead, AFailedFirstFetchFailsTheRead)
 {
     const std::string failing = fetch(1, 0x00, 1);
@@ -273,8 +274,8 @@ TEST_P(SegmentRead, AFailedFirstFetchFailsTheRead)
     EXPECT_EQ(edid_read_block(&block, 2), 1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), fast() ? "" : "SDA read error\n");
     EXPECT_EQ(kernel.transfers.back(), failing) << "nothing after the failed fetch";
-    EXPECT_EQ(std::count(kernel.transfers.begin(), kernel.transfers.end(), failing), 1);
-    EXPECT_EQ(err.str(), "/dev/i2c-3: Input/output error\n");
+    EXPECT_EQ(std::count(kernel.transfers.begin(), kernel.transfers.end(), failing), fast() ? 26 : 1);
+    EXPECT_EQ(err.str(), "/dev/i2c-3: Input/output error\n") << "reported once";
 }
 
 // The program never writes while a segment is set; a byte written then would
@@ -292,7 +293,8 @@ TEST_P(SegmentRead, AWriteWhileASegmentIsSetIsRefused)
     EXPECT_NE(ddc_write_byte(0x55), 0);
     ASSERT_EQ(ddc_stop_bit(), 0);
     ddc_close_channel();
-    EXPECT_EQ(kernel.log(), "i2c [30 w 00]; receive");
+    EXPECT_EQ(kernel.log(), fast() ? "i2c [30 w 00]" : "i2c [30 w 00]; receive")
+        << "on the fast bus A0h waits for the byte's transfer, and none is made";
     EXPECT_EQ(kernel.memory, before.memory);
     EXPECT_EQ(kernel.upper_segments, before.upper_segments);
     EXPECT_EQ(err.str(), "/dev/i2c-3: no EEPROM write while an E-DDC segment is selected: byte refused\n");

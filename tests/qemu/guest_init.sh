@@ -724,13 +724,12 @@ scenario_radeon() {
         "$(sed -n '3,$p' /tmp/list.out)"
     check_equal "-l says nothing on standard error" "" "$(cat /tmp/list.err)"
 
-    # A block in one combined transfer after its first byte: the priming
-    # transaction's probe and byte, then the probe, the first byte and the
-    # other 127 bytes.
+    # The priming transaction's byte, its transfer answering for both
+    # addresses, then the block in one combined transfer.
     echo "Device and file match - no error" > /tmp/want.out
     traced run_case "--fast -c reads the display" 0 ddcedid --fast -q -c /tmp/display.txt
-    check_equal "five transfers" 5 "$(count_in_trace "i2c_result: i2c-$dvi ")"
-    check_equal "the 127 bytes in one" 1 "$(count_in_trace "i2c_read: i2c-$dvi #1 a=050 f=[0-9a-f]+ l=127\$")"
+    check_equal "two transfers" 2 "$(count_in_trace "i2c_result: i2c-$dvi ")"
+    check_equal "the 128 bytes in one" 1 "$(count_in_trace "i2c_read: i2c-$dvi #1 a=050 f=[0-9a-f]+ l=128\$")"
 
     # Pages of 8 on the read-only display: 16 page writes, the read-back
     # differs, every byte written again alone, and that second read-back counts.
@@ -817,10 +816,10 @@ scenario_stub() {
     check_equal "no byte writes" 0 "$(count_in_trace "smbus_write: .* BYTE_DATA ")"
     check_equal "i2cdump reads the pages back" "$wanted" "$(hex_of_device 0x50 0x00-0x7f)"
 
-    # 32 bytes a transfer after the first byte.
+    # The priming byte, then 32 bytes a transfer.
     echo "Device and file match - no error" > /tmp/want.out
     traced run_case "--fast -c reads in blocks" 0 ddcedid --fast -q -c $sample
-    check_equal "eight transfers" 8 "$(count_in_trace "smbus_result: i2c-$stub ")"
+    check_equal "five transfers" 5 "$(count_in_trace "smbus_result: i2c-$stub ")"
     check_equal "four of them block reads" 4 "$(count_in_trace "smbus_read: i2c-$stub .* I2C_BLOCK_DATA")"
 
     bus_refused $stub "is an SMBus; memory modules keep their SPD EEPROM at 50h" stub
