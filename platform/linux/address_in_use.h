@@ -10,7 +10,7 @@
 #include <string>
 
 // The real location, the only one the installed program uses.
-inline const std::filesystem::path i2c_devices_folder{"/sys/bus/i2c/devices"};
+inline constexpr char i2c_devices_folder[] = "/sys/bus/i2c/devices";
 
 // "N-0050", the client folder of address 50h on adapter N.
 std::string eeprom_client_name(unsigned adapter);

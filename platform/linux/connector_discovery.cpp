@@ -2,10 +2,17 @@
 
 #include <algorithm>
 
-#include "display_bus.h"
 #include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstring>
 #include <optional>
-#include <system_error>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "display_bus.h"
 
 namespace {
 
@@ -58,28 +65,39 @@ std::optional<unsigned> adapter_number(const std::string &name)
 }
 
 // The adapter named by the connector's ddc link, if it has one.
-std::optional<unsigned> ddc_adapter(const std::filesystem::path &connector)
+std::optional<unsigned> ddc_adapter(const std::string &connector)
 {
-    std::error_code ec;
-    const auto target = std::filesystem::read_symlink(connector / "ddc", ec);
-    if (ec)
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink((connector + "/ddc").c_str(), target, sizeof target - 1);
+    if (length < 0)
         return std::nullopt;
-    return adapter_number(target.filename().string());
+    target[length] = '\0';
+    const char *slash = std::strrchr(target, '/');
+    return adapter_number(slash != nullptr ? slash + 1 : target);
+}
+
+// A folder of its own under the parent, not a link to one.
+bool is_real_folder(const std::string &parent, const dirent &entry)
+{
+    if (entry.d_type != DT_UNKNOWN)
+        return entry.d_type == DT_DIR;
+    struct stat st {};
+    return ::lstat((parent + "/" + entry.d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The lowest adapter registered under the connector itself, if any.
-std::optional<unsigned> adapter_under(const std::filesystem::path &connector)
+std::optional<unsigned> adapter_under(const std::string &connector)
 {
     std::optional<unsigned> lowest;
-    std::error_code ec;
-    std::filesystem::directory_iterator entries(connector, ec);
-    for (; !ec && entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
-        const auto number = adapter_number(entries->path().filename().string());
-        std::error_code kind_ec;
-        const bool folder = entries->is_directory(kind_ec) && !entries->is_symlink(kind_ec);
-        if (number && folder && (!lowest || *number < *lowest))
+    DIR *folder = ::opendir(connector.c_str());
+    if (folder == nullptr)
+        return lowest;
+    while (const dirent *entry = ::readdir(folder)) {
+        const auto number = adapter_number(entry->d_name);
+        if (number && (!lowest || *number < *lowest) && is_real_folder(connector, *entry))
             lowest = number;
     }
+    ::closedir(folder);
     return lowest;
 }
 
@@ -130,27 +148,33 @@ bool connector_before(const DdcConnector &a, const DdcConnector &b)
     return natural_compare(a.name, b.name) < 0;
 }
 
-ConnectorList discover_ddc_connectors(const std::filesystem::path &drm_folder)
+// Read with opendir and readlink: this runs at the start of every run.
+ConnectorList discover_ddc_connectors(const std::string &drm_folder)
 {
     ConnectorList list;
-    std::error_code ec;
-    std::filesystem::directory_iterator entries(drm_folder, ec);
-    if (ec) {
-        list.error = ec.value();
+    DIR *folder = ::opendir(drm_folder.c_str());
+    if (folder == nullptr) {
+        list.error = errno;
         return list;
     }
-    for (; entries != std::filesystem::directory_iterator(); entries.increment(ec)) {
-        const std::string name = entries->path().filename().string();
+    for (;;) {
+        errno = 0;
+        const dirent *entry = ::readdir(folder);
+        if (entry == nullptr) {
+            list.error = errno;
+            break;
+        }
+        const std::string name = entry->d_name;
         const auto card = connector_card(name);
         if (!card)
             continue;
-        if (const auto linked = ddc_adapter(entries->path()))
+        const std::string connector = drm_folder + "/" + name;
+        if (const auto linked = ddc_adapter(connector))
             list.connectors.push_back(DdcConnector{name, *card, *linked, BusFound::ddc_link});
-        else if (const auto under = adapter_under(entries->path()))
+        else if (const auto under = adapter_under(connector))
             list.connectors.push_back(DdcConnector{name, *card, *under, BusFound::under_connector});
     }
-    if (ec)
-        list.error = ec.value();
+    ::closedir(folder);
     std::sort(list.connectors.begin(), list.connectors.end(), connector_before);
     return list;
 }

@@ -42,9 +42,9 @@ struct ConnectorList {
 };
 
 // The real location, the only one the installed program uses.
-inline const std::filesystem::path drm_class_folder{"/sys/class/drm"};
+inline constexpr char drm_class_folder[] = "/sys/class/drm";
 
-ConnectorList discover_ddc_connectors(const std::filesystem::path &drm_folder);
+ConnectorList discover_ddc_connectors(const std::string &drm_folder);
 
 // The one output of --bus N: adapter N when it is a display's bus under
 // adapters_folder (/sys/bus/i2c/devices), else no output and the refusal.

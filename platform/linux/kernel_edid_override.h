@@ -24,7 +24,7 @@ struct KernelFolders {
     std::filesystem::path debug_dri; // /sys/kernel/debug/dri
 };
 
-inline const std::filesystem::path debug_dri_folder{"/sys/kernel/debug/dri"};
+inline constexpr char debug_dri_folder[] = "/sys/kernel/debug/dri";
 
 // bytes null: reset. Prints the outcome on standard output, a failing system
 // call on the log. Returns 0, or 1 when the kernel could not be given the

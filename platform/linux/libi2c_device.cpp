@@ -158,7 +158,7 @@ std::string check_functions(int fd, unsigned long &functions)
 }
 
 // Never I2C_SLAVE_FORCE: an address a kernel driver holds is left to it.
-std::string bind_eeprom(int fd, const std::filesystem::path &devices_folder, unsigned adapter)
+std::string bind_eeprom(int fd, const std::string &devices_folder, unsigned adapter)
 {
     if (ioctl(fd, I2C_SLAVE, eeprom_address) != 0)
         return bind_failure_reason(errno, devices_folder, adapter);
@@ -172,9 +172,7 @@ std::string i2c_device_path(unsigned adapter)
     return "/dev/i2c-" + std::to_string(adapter);
 }
 
-LibI2cOpener::LibI2cOpener(std::filesystem::path devices_folder) : devices_folder_(std::move(devices_folder))
-{
-}
+LibI2cOpener::LibI2cOpener(std::string devices_folder) : devices_folder_(std::move(devices_folder)) {}
 
 SmbusOpenResult LibI2cOpener::open(unsigned adapter)
 {

@@ -2,7 +2,6 @@
 // transfers made through libi2c.
 #pragma once
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -32,9 +31,9 @@ std::string i2c_device_path(unsigned adapter);
 // goes with the device.
 class LibI2cOpener : public SmbusOpener {
 public:
-    explicit LibI2cOpener(std::filesystem::path devices_folder);
+    explicit LibI2cOpener(std::string devices_folder);
     SmbusOpenResult open(unsigned adapter) override;
 
 private:
-    std::filesystem::path devices_folder_;
+    std::string devices_folder_;
 };

@@ -53,7 +53,7 @@ LinuxSciService &make_service()
 {
     static LibI2cOpener kernel_opener(i2c_devices_folder);
     static PacedOpener opener(kernel_opener, deadline());
-    static LinuxSciService instance(discover_outputs, drm_class_folder.string(), opener, error_log());
+    static LinuxSciService instance(discover_outputs, drm_class_folder, opener, error_log());
     return instance;
 }
 
