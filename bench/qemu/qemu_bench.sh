@@ -6,7 +6,9 @@
 # read-only display model: reads only), i2c-stub (SMBus with I2C block
 # transfers) and the PIIX4 SMBus with its EEPROM (byte transfers only).
 # Prints each figure, the transfer counts from the kernel's i2c and smbus
-# trace, and the ratios against the goals.
+# trace, and the ratios against the goals. The reads of a bus, and the paced
+# read beside the wait loops, take turns a run each (run-timed --interleaved),
+# so that what else the host does weighs on both sides of a ratio alike.
 #
 # Also: for each read, the time from the program's start to its first
 # transfer and from its last transfer to its exit (the kernel trace's

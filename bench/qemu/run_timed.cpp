@@ -12,11 +12,16 @@
 // Any run that does not exit with status 0 ends the benchmark with status 1.
 //
 //   run-timed NAME REPEATS COMMAND [PREPARE]
+//   run-timed --interleaved REPEATS NAME COMMAND [NAME COMMAND ...]
+//
+// Interleaved, the commands take turns, one run each a round, so that what
+// else the host does weighs on each alike; a line is printed for each name.
 #include <algorithm>
 #include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <string_view>
 #include <vector>
 
 #include <sys/resource.h>
@@ -70,48 +75,97 @@ bool run_shell(const char *command, Usage *used = nullptr)
 
 } // namespace
 
-int main(int argc, char **argv)
-{
-    if (argc < 4 || argc > 5) {
-        std::fprintf(stderr, "usage: run-timed NAME REPEATS COMMAND [PREPARE]\n");
-        return 2;
-    }
-    const int repeats = std::atoi(argv[2]);
+namespace {
+
+// The runs of one command and what they used.
+struct Timings {
+    const char *name;
+    const char *command;
     std::vector<double> times;
     std::vector<double> cpu_shares;
     std::vector<double> user_shares;
     std::vector<double> system_shares;
     std::vector<long> faults;
+};
+
+bool time_one_run(Timings &t)
+{
+    const double start = now_ms();
+    Usage used;
+    const bool ok = run_shell(t.command, &used);
+    const double wall = now_ms() - start;
+    t.times.push_back(wall);
+    const auto share = [wall](double ms) { return wall > 0 ? 100 * ms / wall : 0; };
+    t.cpu_shares.push_back(share(used.user_ms + used.system_ms));
+    t.user_shares.push_back(share(used.user_ms));
+    t.system_shares.push_back(share(used.system_ms));
+    t.faults.push_back(used.page_faults);
+    if (!ok)
+        std::printf("%s: failed: %s\n", t.name, t.command);
+    return ok;
+}
+
+void print_timings(Timings &t)
+{
+    std::sort(t.times.begin(), t.times.end());
+    for (auto *shares : {&t.cpu_shares, &t.user_shares, &t.system_shares})
+        std::sort(shares->begin(), shares->end());
+    std::sort(t.faults.begin(), t.faults.end());
+    const std::size_t mid = t.times.size() / 2;
+    std::printf("%s: median %.1f ms, fastest %.1f ms (%zu runs), CPU %.1f%% of the wall time, "
+                "user %.1f%%, system %.1f%%, %ld page faults\n",
+                t.name, t.times[mid], t.times.front(), t.times.size(), t.cpu_shares[mid], t.user_shares[mid],
+                t.system_shares[mid], t.faults[mid]);
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: run-timed NAME REPEATS COMMAND [PREPARE]\n"
+                         "       run-timed --interleaved REPEATS NAME COMMAND [NAME COMMAND ...]\n");
+    return 2;
+}
+
+int interleaved(int argc, char **argv)
+{
+    if (argc < 5 || argc % 2 != 1)
+        return usage();
+    const int repeats = std::atoi(argv[2]);
+    if (repeats < 1)
+        return usage();
+    std::vector<Timings> all;
+    for (int i = 3; i + 1 < argc; i += 2)
+        all.push_back(Timings{argv[i], argv[i + 1], {}, {}, {}, {}, {}});
+    for (int round = 0; round < repeats; ++round) {
+        for (auto &t : all) {
+            if (!time_one_run(t))
+                return 1;
+        }
+    }
+    for (auto &t : all)
+        print_timings(t);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && std::string_view(argv[1]) == "--interleaved")
+        return interleaved(argc, argv);
+    if (argc < 4 || argc > 5)
+        return usage();
+    Timings t{argv[1], argv[3], {}, {}, {}, {}, {}};
+    const int repeats = std::atoi(argv[2]);
+    if (repeats < 1)
+        return usage();
     for (int i = 0; i < repeats; ++i) {
         if (argc == 5 && !run_shell(argv[4])) {
             std::printf("%s: preparing failed: %s\n", argv[1], argv[4]);
             return 1;
         }
-        const double start = now_ms();
-        Usage used;
-        const bool ok = run_shell(argv[3], &used);
-        const double wall = now_ms() - start;
-        times.push_back(wall);
-        const auto share = [wall](double ms) { return wall > 0 ? 100 * ms / wall : 0; };
-        cpu_shares.push_back(share(used.user_ms + used.system_ms));
-        user_shares.push_back(share(used.user_ms));
-        system_shares.push_back(share(used.system_ms));
-        faults.push_back(used.page_faults);
-        if (!ok) {
-            std::printf("%s: failed: %s\n", argv[1], argv[3]);
+        if (!time_one_run(t))
             return 1;
-        }
     }
-    if (times.empty())
-        return 1;
-    std::sort(times.begin(), times.end());
-    for (auto *shares : {&cpu_shares, &user_shares, &system_shares})
-        std::sort(shares->begin(), shares->end());
-    std::sort(faults.begin(), faults.end());
-    const std::size_t mid = times.size() / 2;
-    std::printf("%s: median %.1f ms, fastest %.1f ms (%d runs), CPU %.1f%% of the wall time, "
-                "user %.1f%%, system %.1f%%, %ld page faults\n",
-                argv[1], times[mid], times.front(), repeats, cpu_shares[mid], user_shares[mid],
-                system_shares[mid], faults[mid]);
+    print_timings(t);
     return 0;
 }

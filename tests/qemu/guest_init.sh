@@ -571,10 +571,15 @@ bench_bus() {
     dump="i2cdump -y -r 0x00-0x7f $bus 0x50 b"
     one="i2ctransfer -y $bus w1@0x50 0x00 r128"
     connect /sys/bus/i2c/devices/i2c-$bus
-    run-timed "$label read: i2cdump -r" 7 "$dump" || note_failure "timing i2cdump on $label"
-    [ "$plain_i2c" = no ] ||
-        run-timed "$label read: one i2ctransfer" 7 "$one" || note_failure "timing i2ctransfer on $label"
-    run-timed "$label read: ddcedid --fast" 7 "ddcedid --fast -q" || note_failure "timing a fast read on $label"
+    # The reads take turns, a run each a round: what else the host does
+    # weighs on each alike.
+    if [ "$plain_i2c" = no ]; then
+        run-timed --interleaved 11 "$label read: i2cdump -r" "$dump" \
+            "$label read: ddcedid --fast" "ddcedid --fast -q" || note_failure "timing the reads on $label"
+    else
+        run-timed --interleaved 11 "$label read: i2cdump -r" "$dump" "$label read: one i2ctransfer" "$one" \
+            "$label read: ddcedid --fast" "ddcedid --fast -q" || note_failure "timing the reads on $label"
+    fi
     edge_times "$label edges: i2cdump -r" 7 $dump
     [ "$plain_i2c" = no ] || edge_times "$label edges: one i2ctransfer" 7 $one
     edge_times "$label edges: ddcedid --fast" 7 ddcedid --fast -q
@@ -634,11 +639,10 @@ scenario_bench() {
     bench_bus stub yes no
     bus=$piix4
     bench_bus piix4 yes no
-    run-timed "piix4 read: ddcedid" 3 "ddcedid -q" || note_failure "timing a paced read"
-    run-timed "piix4 read: clock_nanosleep loop of the same waits" 3 "wait-loop /bin/read-waits.txt" ||
-        note_failure "timing the wait loop"
-    run-timed "piix4 read: the same loop, the waits in 133 sleeps" 3 "wait-loop /bin/read-waits-133.txt" ||
-        note_failure "timing the wait loop of 133 sleeps"
+    run-timed --interleaved 3 "piix4 read: ddcedid" "ddcedid -q" \
+        "piix4 read: clock_nanosleep loop of the same waits" "wait-loop /bin/read-waits.txt" \
+        "piix4 read: the same loop, the waits in 133 sleeps" "wait-loop /bin/read-waits-133.txt" ||
+        note_failure "timing a paced read and the wait loops"
     run-timed "piix4 update: ddcedid" 1 "ddcedid -q -f $sample" "ddcedid --fast -q -f $other" ||
         note_failure "timing a paced update"
     echo "BENCH END"
