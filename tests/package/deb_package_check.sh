@@ -81,7 +81,9 @@ man=$root/usr/share/man/man1
 [[ -L $man/ddcedid-sim.1.gz ]] || fail "ddcedid-sim.1.gz is not a link to ddcedid.1.gz"
 [[ $(readlink "$man/ddcedid-sim.1.gz") == ddcedid.1.gz ]] ||
   fail "ddcedid-sim.1.gz does not point at ddcedid.1.gz"
-gzip -dc "$man/ddcedid.1.gz" | grep -q '^\.TH ' || fail "ddcedid.1.gz holds no man page"
+# grep reads to the end (no -q): an early exit would end gzip with SIGPIPE,
+# which pipefail takes for a failure.
+gzip -dc "$man/ddcedid.1.gz" | grep '^\.TH ' > /dev/null || fail "ddcedid.1.gz holds no man page"
 version=$(dpkg-deb -f "$deb" Version)
 changelog_top=$(gzip -dc "$root/usr/share/doc/ddcedid/changelog.gz" | head -n 1)
 [[ $changelog_top == "ddcedid ($version) "* ]] ||
