@@ -95,7 +95,7 @@ grep -a 'DDCEDID-WALK' "$log" | tr -d '\r' | sed "s/$token/TOKEN/" || true
 [[ $status -ne 124 ]] || die "the guest did not finish within $limit s"
 [[ $status -eq 0 ]] || die "qemu-system-x86_64 ended with status $status"
 for boot in boot1 boot2; do
-    # grep reads to the end (no -q, and -a: a binary match would end it too),
+    # grep reads to the end (no -q; -a: as text, whatever the console wrote),
     # or tr ends with SIGPIPE, which pipefail takes for a failure.
     tr -d '\r' < "$log" | grep -ax "DDCEDID-WALK $token $boot status=0" > /dev/null ||
         die "the guest did not report success for $boot"

@@ -158,7 +158,7 @@ boot() {
     echo "guest ran for $(($(date +%s) - start)) s"
     [ "$status" -ne 124 ] || die "the guest did not finish within $boot_timeout s"
     [ "$status" -eq 0 ] || die "qemu-system-x86_64 ended with status $status"
-    # grep reads to the end (no -q, and -a: a binary match would end it too),
+    # grep reads to the end (no -q; -a: as text, whatever the console wrote),
     # or tr ends with SIGPIPE, which pipefail takes for a failure.
     tr -d '\r' < "$log" | grep -ax "DDCEDID-PROOF $token $scenario status=0" > /dev/null ||
         die "the guest did not report success for scenario $scenario"
