@@ -19,7 +19,14 @@
 // the call. Returns true when the call succeeded; after a 12h that succeeded
 // the caller ends its control of the output. Defined here, with the bus's
 // line changes, so that a service makes each call without calling further.
-inline bool emulated_line_call(I2cBusDecoder *bus, SciRequest &regs)
+inline bool emulated_line_call(I2cBusDecoder *bus, SciRequest &regs);
+
+// The calls that make most of a run, a line driven (13h, 14h) or sampled
+// (16h) on the bus under control, served whole: AX is set to success first,
+// so that the bus's line change comes last and a service can make it its
+// own last step. False, and nothing changed, for every other call and for a
+// call that fails: the service then serves it in full.
+inline bool emulated_line_step(I2cBusDecoder *bus, SciRequest &regs)
 {
     if (bus == nullptr)
         return false;
@@ -27,18 +34,26 @@ inline bool emulated_line_call(I2cBusDecoder *bus, SciRequest &regs)
     if (regs.bx == sci_write_scl || regs.bx == sci_write_sda) {
         if (regs.dx > 1)
             return false;
+        regs.ax = sci_success;
         if (regs.bx == sci_write_scl)
             bus->set_scl(regs.dx != 0);
         else
             bus->set_sda(regs.dx != 0);
         return true;
     }
-    if (regs.bx == sci_read_sda) {
-        if (bus->sample_fails())
-            return false;
-        regs.dx = bus->sda() ? 1 : 0;
+    if (regs.bx != sci_read_sda || bus->sample_fails())
+        return false;
+    regs.dx = bus->sda() ? 1 : 0;
+    regs.ax = sci_success;
+    return true;
+}
+
+inline bool emulated_line_call(I2cBusDecoder *bus, SciRequest &regs)
+{
+    if (bus == nullptr)
+        return false;
+    if (emulated_line_step(bus, regs))
         return true;
-    }
     if (regs.bx == sci_end_control) {
         bus->set_scl(true);
         bus->set_sda(true);

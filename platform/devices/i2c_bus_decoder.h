@@ -105,10 +105,12 @@ inline void I2cBusDecoder::set_scl(bool high)
 // while it is low.
 inline void I2cBusDecoder::set_sda(bool high)
 {
+    if (!master_scl_ || target_ == nullptr) {
+        master_sda_ = high;
+        return;
+    }
     const bool old_sda = sda();
     master_sda_ = high;
-    if (!master_scl_ || target_ == nullptr)
-        return;
     const bool new_sda = sda();
     if (old_sda == new_sda)
         return;

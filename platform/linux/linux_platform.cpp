@@ -57,12 +57,14 @@ LinuxSciService &make_service()
     return instance;
 }
 
-// Asked at every line call, some 6,000 a block: one test once it is made.
 LinuxSciService &service()
 {
     static LinuxSciService &instance = make_service();
     return instance;
 }
+
+// Some 6,000 line calls a block: the service, once made, is at hand here.
+LinuxSciService *served = nullptr;
 
 class SteadyPollClock : public PollClock {
 public:
@@ -80,9 +82,9 @@ bool fast_bus = false;
 
 void platform_sci_call(SciRequest *regs)
 {
-    // Some 6,000 calls a block: the service found here, without a call.
-    static LinuxSciService &served = service();
-    served.call(regs);
+    if (served == nullptr)
+        served = &service();
+    served->call(regs);
 }
 
 void wait_ms(unsigned n)

@@ -35,8 +35,15 @@ LinuxSciService::LinuxSciService(Discover discover, std::string drm_folder_name,
 
 LinuxSciService::~LinuxSciService() = default;
 
+inline I2cBusDecoder *LinuxSciService::decoder_for(std::uint16_t port)
+{
+    if (!bus_ || bus_->port != port)
+        return nullptr;
+    return &bus_->decoder;
+}
+
 // Every other subfunction is a line call, or fails as one.
-inline bool LinuxSciService::serve(SciRequest &regs)
+bool LinuxSciService::serve(SciRequest &regs)
 {
     if (regs.ax != sci_function)
         return false;
@@ -51,7 +58,16 @@ inline bool LinuxSciService::serve(SciRequest &regs)
     return true;
 }
 
+// A line driven or sampled, most of the calls, is served with no call left
+// after the bus's own step.
 void LinuxSciService::call(SciRequest *regs)
+{
+    if (regs->ax == sci_function && emulated_line_step(decoder_for(regs->cx), *regs))
+        return;
+    answer(regs);
+}
+
+[[gnu::noinline]] void LinuxSciService::answer(SciRequest *regs)
 {
     regs->ax = serve(*regs) ? sci_success : sci_failure;
 }
@@ -118,11 +134,4 @@ bool LinuxSciService::begin_control(std::uint16_t port)
     bus_ = std::make_unique<OpenBus>(port, std::move(opened.device), log_, name);
     bus_->transport.poll_acknowledge(poll_clock_);
     return true;
-}
-
-I2cBusDecoder *LinuxSciService::decoder_for(std::uint16_t port)
-{
-    if (!bus_ || bus_->port != port)
-        return nullptr;
-    return &bus_->decoder;
 }

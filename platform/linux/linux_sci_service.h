@@ -52,6 +52,8 @@ public:
 private:
     struct OpenBus;
 
+    // Every call but a line change: AX set from serve.
+    void answer(SciRequest *regs);
     bool serve(SciRequest &regs);
     bool report_capabilities(SciRequest *regs);
     bool begin_control(std::uint16_t port);
