@@ -19,7 +19,8 @@ constexpr int edid_writable_blocks = 2;
 constexpr int edid_extension_count_index = 126;
 
 struct EdidBlocks {
-    EdidBlock block[edid_max_blocks]; // base, extensions
+    // The counts come first, on the memory page of the base block: a run
+    // that reads one block touches one page of the whole.
     // The blocks that take part in the dump and the mode: 1, or with -e as
     // many as byte 126 of the EDID that decides announces. A file's blocks
     // are 0 until the file is loaded. A backup reads the device's others
@@ -29,6 +30,7 @@ struct EdidBlocks {
     // byte than the block's first (a part that gives a byte otherwise from
     // one read to the next), or 0 when every block read agreed.
     int unsteady;
+    EdidBlock block[edid_max_blocks]; // base, extensions
 };
 
 // The number of entries in the blocks that take part.
