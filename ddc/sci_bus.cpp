@@ -16,8 +16,8 @@ enum StepLevel : std::uint16_t { low = 0, high = 1, data_bit = 2 };
 // One line operation of a bus element and the pause after it. A step with a
 // message prints it when its call fails; the element then ends at once.
 struct LineStep {
-    std::uint16_t subfunction; // sci_write_scl, sci_write_sda or sci_read_sda
-    StepLevel level;           // DX passed (0 for a sample)
+    std::uint16_t subfunction; // sci_write_scl or sci_write_sda
+    StepLevel level;           // DX passed
     unsigned wait_after_ms;
     const char *message; // nullptr: the element's caller reports it
 };
@@ -57,15 +57,6 @@ constexpr LineStep write_bit_steps[] = {
     {sci_write_sda, low, 1, nullptr},
 };
 
-// A read bit: SDA released to the slave, sampled while SCL is high. Lowering
-// SCL afterwards is checked too: were it left high, lowering SDA next would be
-// a START on the bus, and after an acknowledged offset byte the EEPROM would
-// take the bits that follow as data and store them at the STOP.
-constexpr LineStep read_bit_steps[] = {
-    {sci_write_sda, high, 0, nullptr}, {sci_write_scl, high, 1, nullptr}, {sci_read_sda, low, 0, nullptr},
-    {sci_write_scl, low, 0, nullptr},  {sci_write_sda, low, 1, nullptr},
-};
-
 // Close: both lines up, unchecked, before control is ended.
 constexpr LineStep close_steps[] = {
     {sci_write_scl, high, 1, nullptr},
@@ -99,18 +90,14 @@ int fail(const char *message)
 }
 
 // Runs the steps in order. A failing step reports its message (if any, see
-// fail) and ends the sequence with 1, unless `checked` is false. A sample's
-// DX is kept in *sampled.
-int run_steps(SciRequest &regs, const LineStep *steps, int n, int bit = 0, bool checked = true,
-              int *sampled = nullptr)
+// fail) and ends the sequence with 1, unless `checked` is false.
+int run_steps(SciRequest &regs, const LineStep *steps, int n, int bit = 0, bool checked = true)
 {
     for (int i = 0; i < n; ++i) {
         const LineStep &step = steps[i];
         const std::uint16_t level = step.level == data_bit ? (bit != 0 ? high : low) : step.level;
         if (line_call(regs, step.subfunction, level) != 0 && checked)
             return fail(step.message);
-        if (step.subfunction == sci_read_sda && sampled != nullptr)
-            *sampled = regs.dx;
         if (step.wait_after_ms != 0)
             wait_ms(step.wait_after_ms);
     }
@@ -158,11 +145,24 @@ int check_sda_released(SciRequest &regs)
 }
 
 // One bit in: 0 with the sampled DX in *level, or 1 after "SDA read error".
+// SDA is released to the slave and sampled while SCL is high. Lowering SCL
+// afterwards is checked too: were it left high, lowering SDA next would be a
+// START on the bus, and after an acknowledged offset byte the EEPROM would
+// take the bits that follow as data and store them at the STOP. The steps
+// are written out rather than walked from a table: a block is 1,024 bits.
 int read_bit(int *level)
 {
     SciRequest regs{};
-    if (run_steps(regs, read_bit_steps, count(read_bit_steps), 0, true, level) == 0)
-        return 0;
+    if (line_call(regs, sci_write_sda, high) == 0 && line_call(regs, sci_write_scl, high) == 0) {
+        wait_ms(1);
+        if (line_call(regs, sci_read_sda, low) == 0) {
+            *level = regs.dx;
+            if (line_call(regs, sci_write_scl, low) == 0 && line_call(regs, sci_write_sda, low) == 0) {
+                wait_ms(1);
+                return 0;
+            }
+        }
+    }
     std::printf("SDA read error\n");
     return 1;
 }
