@@ -9,6 +9,7 @@
 #include <optional>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -64,11 +65,33 @@ std::optional<unsigned> adapter_number(const std::string &name)
     return number;
 }
 
+// Calls visit(name, type) for each entry of the open folder, in the order
+// the kernel gives them, reading the folder with getdents64 into a buffer
+// of its own (no DIR, no allocation). A DRM class folder's entries fit in
+// one read of a kilobyte as a rule. Returns 0, or the errno of a read that
+// failed.
+template <typename Visit> int each_entry(int folder, Visit visit)
+{
+    alignas(8) char buffer[1024];
+    for (;;) {
+        const ssize_t length = ::getdents64(folder, buffer, sizeof buffer);
+        if (length < 0)
+            return errno;
+        if (length == 0)
+            return 0;
+        for (ssize_t at = 0; at < length;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(buffer + at);
+            visit(entry->d_name, entry->d_type);
+            at += entry->d_reclen;
+        }
+    }
+}
+
 // The adapter named by the connector's ddc link, if it has one.
-std::optional<unsigned> ddc_adapter(const std::string &connector)
+std::optional<unsigned> ddc_adapter(int drm_folder, const std::string &connector)
 {
     char target[PATH_MAX];
-    const ssize_t length = ::readlink((connector + "/ddc").c_str(), target, sizeof target - 1);
+    const ssize_t length = ::readlinkat(drm_folder, (connector + "/ddc").c_str(), target, sizeof target - 1);
     if (length < 0)
         return std::nullopt;
     target[length] = '\0';
@@ -76,28 +99,28 @@ std::optional<unsigned> ddc_adapter(const std::string &connector)
     return adapter_number(slash != nullptr ? slash + 1 : target);
 }
 
-// A folder of its own under the parent, not a link to one.
-bool is_real_folder(const std::string &parent, const dirent &entry)
+// A folder of its own in the open folder, not a link to one.
+bool is_real_folder(int folder, const char *name, unsigned char type)
 {
-    if (entry.d_type != DT_UNKNOWN)
-        return entry.d_type == DT_DIR;
+    if (type != DT_UNKNOWN)
+        return type == DT_DIR;
     struct stat st {};
-    return ::lstat((parent + "/" + entry.d_name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::fstatat(folder, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The lowest adapter registered under the connector itself, if any.
-std::optional<unsigned> adapter_under(const std::string &connector)
+std::optional<unsigned> adapter_under(int drm_folder, const std::string &connector)
 {
     std::optional<unsigned> lowest;
-    DIR *folder = ::opendir(connector.c_str());
-    if (folder == nullptr)
+    const int folder = ::openat(drm_folder, connector.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
         return lowest;
-    while (const dirent *entry = ::readdir(folder)) {
-        const auto number = adapter_number(entry->d_name);
-        if (number && (!lowest || *number < *lowest) && is_real_folder(connector, *entry))
+    each_entry(folder, [&](const char *name, unsigned char type) {
+        const auto number = adapter_number(name);
+        if (number && (!lowest || *number < *lowest) && is_real_folder(folder, name, type))
             lowest = number;
-    }
-    ::closedir(folder);
+    });
+    ::close(folder);
     return lowest;
 }
 
@@ -148,33 +171,26 @@ bool connector_before(const DdcConnector &a, const DdcConnector &b)
     return natural_compare(a.name, b.name) < 0;
 }
 
-// Read with opendir and readlink: this runs at the start of every run.
+// Read with getdents64 and readlinkat: this runs at the start of every run.
 ConnectorList discover_ddc_connectors(const std::string &drm_folder)
 {
     ConnectorList list;
-    DIR *folder = ::opendir(drm_folder.c_str());
-    if (folder == nullptr) {
+    const int folder = ::open(drm_folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0) {
         list.error = errno;
         return list;
     }
-    for (;;) {
-        errno = 0;
-        const dirent *entry = ::readdir(folder);
-        if (entry == nullptr) {
-            list.error = errno;
-            break;
-        }
-        const std::string name = entry->d_name;
+    list.error = each_entry(folder, [&](const char *entry, unsigned char) {
+        const std::string name = entry;
         const auto card = connector_card(name);
         if (!card)
-            continue;
-        const std::string connector = drm_folder + "/" + name;
-        if (const auto linked = ddc_adapter(connector))
+            return;
+        if (const auto linked = ddc_adapter(folder, name))
             list.connectors.push_back(DdcConnector{name, *card, *linked, BusFound::ddc_link});
-        else if (const auto under = adapter_under(connector))
+        else if (const auto under = adapter_under(folder, name))
             list.connectors.push_back(DdcConnector{name, *card, *under, BusFound::under_connector});
-    }
-    ::closedir(folder);
+    });
+    ::close(folder);
     std::sort(list.connectors.begin(), list.connectors.end(), connector_before);
     return list;
 }
