@@ -130,7 +130,8 @@ private:
     template <typename Transfer> int polled(Transfer transfer)
     {
         int result = transfer();
-        if (poll_clock_ != nullptr) {
+        // The clock is read only when the part has not answered yet.
+        if (result < 0 && poll_clock_ != nullptr) {
             const std::int64_t first_try = poll_clock_->now_us();
             std::int64_t this_try = first_try;
             while (result < 0 && this_try - first_try < poll_timeout_us) {
