@@ -52,7 +52,8 @@ public:
 private:
     struct OpenBus;
 
-    // Every call but a line change: AX set from serve.
+    // Every call but a line driven or sampled: AX set from serve. Kept out
+    // of line, so that call() saves no register on its way to the bus.
     void answer(SciRequest *regs);
     bool serve(SciRequest &regs);
     bool report_capabilities(SciRequest *regs);
