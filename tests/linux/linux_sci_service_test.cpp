@@ -134,3 +134,22 @@ TEST_F(Service, SdaReadsTheWiredAndOfMasterAndDevice)
     EXPECT_EQ(call(0x16, 0, 0).dx, 1);
     EXPECT_EQ(kernel.log(), "") << "line changes without a byte reach no kernel call";
 }
+
+// The line calls are served on a short path; one that is not a line call
+// after all must fail on it as on the long one, moving no line.
+TEST_F(Service, ALineCallWithAnotherFunctionOrLevelChangesNoLine)
+{
+    ASSERT_EQ(call(0x11, 0, 0).ax, 0x004F);
+    ASSERT_EQ(call(0x14, 0, 0).ax, 0x004F);
+    const SciRequest refused[] = {{0x4F14, 0x0014, 0, 1},
+                                  {0x4F15, 0x0014, 0, 2},
+                                  {0x4F15, 0x0014, 0, 0xFFFF},
+                                  {0x4F15, 0x0013, 0, 2},
+                                  {0x0000, 0x0016, 0, 0}};
+    for (const SciRequest &sent : refused) {
+        SciRequest regs = sent;
+        service.call(&regs);
+        EXPECT_EQ(regs, (SciRequest{0x014F, sent.bx, sent.cx, sent.dx})) << sent;
+    }
+    EXPECT_EQ(call(0x16, 0, 7), (SciRequest{0x004F, 0x0016, 0, 0})) << "SDA is still low";
+}
