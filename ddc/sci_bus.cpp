@@ -10,6 +10,16 @@ namespace {
 // open has checked the output number, then that number.
 std::uint16_t ddc_port = 0;
 
+// False on a fast bus: the waits between line operations are not asked for.
+bool lines_paced = true;
+
+// The wait after a line operation, when the lines are paced.
+void pace(unsigned ms)
+{
+    if (lines_paced)
+        wait_ms(ms);
+}
+
 // The level a step drives: fixed, or the data bit of a written bit.
 enum StepLevel : std::uint16_t { low = 0, high = 1, data_bit = 2 };
 
@@ -99,7 +109,7 @@ int run_steps(SciRequest &regs, const LineStep *steps, int n, int bit = 0, bool 
         if (line_call(regs, step.subfunction, level) != 0 && checked)
             return fail(step.message);
         if (step.wait_after_ms != 0)
-            wait_ms(step.wait_after_ms);
+            pace(step.wait_after_ms);
     }
     return 0;
 }
@@ -154,11 +164,11 @@ int read_bit(int *level)
 {
     SciRequest regs{};
     if (line_call(regs, sci_write_sda, high) == 0 && line_call(regs, sci_write_scl, high) == 0) {
-        wait_ms(1);
+        pace(1);
         if (line_call(regs, sci_read_sda, low) == 0) {
             *level = regs.dx;
             if (line_call(regs, sci_write_scl, low) == 0 && line_call(regs, sci_write_sda, low) == 0) {
-                wait_ms(1);
+                pace(1);
                 return 0;
             }
         }
@@ -206,6 +216,11 @@ int ddc_highest_output(std::uint16_t *highest)
     return 0;
 }
 
+void ddc_pace_lines(bool paced)
+{
+    lines_paced = paced;
+}
+
 void ddc_close_channel()
 {
     SciRequest regs{};
@@ -217,7 +232,7 @@ void ddc_close_channel()
 int ddc_start_bit()
 {
     SciRequest regs{};
-    wait_ms(1);
+    pace(1);
     return run_sequence(regs, start_steps);
 }
 

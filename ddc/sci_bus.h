@@ -23,6 +23,11 @@ int ddc_open_channel_for(std::int32_t output, const char **reason);
 // capabilities" on standard error (-l's list is standard output's).
 int ddc_highest_output(std::uint16_t *highest);
 
+// Whether the waits between line operations are asked for (the default),
+// or left out on a backend that has switched to its fast bus, which would
+// skip each of them: the line operations are the same either way.
+void ddc_pace_lines(bool paced);
+
 // Raise both lines and end control; nothing is checked.
 void ddc_close_channel();
 

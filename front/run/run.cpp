@@ -122,8 +122,9 @@ int ddcedid_run(const ParsedCommandLine *line)
     if (load_file_first(&options, &file) != 0)
         return 1;
 
-    if (options.fast)
-        platform_fast_bus();
+    // On a fast bus the line operations follow one another: the backend
+    // would skip each wait between them.
+    ddc_pace_lines(!(options.fast && platform_fast_bus() == 0));
     if (options.bus >= 0 && platform_name_bus(static_cast<unsigned>(options.bus)) != 0) {
         std::printf("option --bus names a Linux I2C bus: this system has none\n");
         return 1;

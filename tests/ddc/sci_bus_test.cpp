@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "fake_platform.h"
 #include "sci_bus.h"
@@ -10,7 +11,12 @@ namespace {
 
 class SciBus : public ::testing::Test {
 protected:
-    void SetUp() override { fake_reset(); }
+    void SetUp() override
+    {
+        fake_reset();
+        ddc_pace_lines(true);
+    }
+    void TearDown() override { ddc_pace_lines(true); }
 };
 
 // A service that reports both lines under its control (BL 0Fh, DX 3), takes
@@ -50,9 +56,9 @@ struct ElementCase {
     unsigned wait;
 };
 
-TEST_F(SciBus, EachElementMakesItsCallsAndWaitsInOrder)
+std::vector<ElementCase> element_cases()
 {
-    const ElementCase cases[] = {
+    return {
         {"write bit 1", [] { return ddc_write_bit(1); }, "14:1 13:1 w1 13:0 14:0 w1", 4, 2},
         {"write bit 0", [] { return ddc_write_bit(0); }, "14:0 13:1 w1 13:0 14:0 w1", 4, 2},
         {"write bit 40h", [] { return ddc_write_bit(0x40); }, "14:1 13:1 w1 13:0 14:0 w1", 4, 2},
@@ -62,7 +68,27 @@ TEST_F(SciBus, EachElementMakesItsCallsAndWaitsInOrder)
         {"write byte", [] { return ddc_write_byte(0xA0); }, nullptr, 37, 18},
         {"read byte", [] { return ddc_read_byte(0); }, nullptr, 44, 18},
     };
-    for (const ElementCase &c : cases) {
+}
+
+// The line calls of a trace, its waits left out.
+std::string calls_only(const std::string &trace)
+{
+    std::string calls;
+    std::size_t at = 0;
+    while (at < trace.size()) {
+        std::size_t end = trace.find(' ', at);
+        if (end == std::string::npos)
+            end = trace.size();
+        if (trace[at] != 'w')
+            calls += (calls.empty() ? "" : " ") + trace.substr(at, end - at);
+        at = end + 1;
+    }
+    return calls;
+}
+
+TEST_F(SciBus, EachElementMakesItsCallsAndWaitsInOrder)
+{
+    for (const ElementCase &c : element_cases()) {
         fake_reset();
         ::testing::internal::CaptureStdout();
         EXPECT_EQ(c.run(), 0) << c.name;
@@ -72,6 +98,26 @@ TEST_F(SciBus, EachElementMakesItsCallsAndWaitsInOrder)
         }
         EXPECT_EQ(fake_call_count(), c.calls) << c.name;
         EXPECT_EQ(fake_wait_total(), c.wait) << c.name;
+    }
+}
+
+// On a fast bus: the same calls in the same order, each with its levels,
+// and not one wait.
+TEST_F(SciBus, UnpacedElementsMakeTheSameCallsWithoutAWait)
+{
+    for (const ElementCase &c : element_cases()) {
+        fake_reset();
+        ddc_pace_lines(true);
+        EXPECT_EQ(c.run(), 0) << c.name;
+        const std::string paced = calls_only(fake_trace());
+        fake_reset();
+        ddc_pace_lines(false);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(c.run(), 0) << c.name;
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << c.name;
+        EXPECT_EQ(fake_trace(), paced) << c.name;
+        EXPECT_EQ(fake_call_count(), c.calls) << c.name;
+        EXPECT_EQ(fake_wait_total(), 0u) << c.name;
     }
 }
 
