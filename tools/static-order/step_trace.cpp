@@ -47,8 +47,15 @@ std::vector<Function> read_functions(const char *path)
             functions.push_back(
                 {std::stoull(field[0], nullptr, 16), std::stoull(field[1], nullptr, 16), field[3], false});
     }
-    std::sort(functions.begin(), functions.end(),
-              [](const Function &a, const Function &b) { return a.start < b.start; });
+    // By address; of the names of one address, the one looked up (the last)
+    // is a function's with a size, the same one every time.
+    std::sort(functions.begin(), functions.end(), [](const Function &a, const Function &b) {
+        if (a.start != b.start)
+            return a.start < b.start;
+        if ((a.size == 0) != (b.size == 0))
+            return a.size == 0;
+        return a.name > b.name;
+    });
     // A function with no size reaches to the next one.
     for (std::size_t i = 0; i + 1 < functions.size(); ++i) {
         if (functions[i].size == 0)
