@@ -1,8 +1,11 @@
 // Runs a program one instruction at a time under ptrace and prints, in the
 // order they first run, the functions of the program's own image that it
-// runs. The functions come from `nm -S` of the program, read from a file.
+// runs. The functions come from `nm -S` of the program, read from the file
+// SYMBOLS; the names go to the file OUT, one a line. The functions named in
+// the file STAND_IN (one a line) are left out, with everything they call:
+// they stand in for the kernel, and what they run a real run does not.
 //
-//   step_trace SYMBOLS PROGRAM [ARGS...]
+//   step_trace SYMBOLS STAND_IN OUT PROGRAM [ARGS...]
 #include <sys/ptrace.h>
 #include <sys/user.h>
 #include <sys/wait.h>
@@ -23,6 +26,7 @@ struct Function {
     std::uint64_t size;
     std::string name;
     bool printed;
+    bool stand_in;
 };
 
 bool is_code(char type)
@@ -44,8 +48,8 @@ std::vector<Function> read_functions(const char *path)
         if (field.size() == 3)
             field.insert(field.begin() + 1, "0");
         if (field.size() == 4 && field[2].size() == 1 && is_code(field[2][0]))
-            functions.push_back(
-                {std::stoull(field[0], nullptr, 16), std::stoull(field[1], nullptr, 16), field[3], false});
+            functions.push_back({std::stoull(field[0], nullptr, 16), std::stoull(field[1], nullptr, 16),
+                                 field[3], false, false});
     }
     // By address; of the names of one address, the one looked up (the last)
     // is a function's with a size, the same one every time.
@@ -79,16 +83,37 @@ Function *function_at(std::vector<Function> &functions, std::uint64_t address)
     return nullptr;
 }
 
+void mark_stand_in(std::vector<Function> &functions, const char *path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> names;
+    for (std::string name; std::getline(in, name);)
+        names.push_back(name);
+    std::sort(names.begin(), names.end());
+    for (Function &f : functions)
+        f.stand_in = std::binary_search(names.begin(), names.end(), f.name);
+}
+
 int trace(pid_t child, std::vector<Function> &functions, std::FILE *out)
 {
     int status = 0;
     Function *last = nullptr;
+    // The stack pointer at the entry of the stand-in function running, or 0:
+    // until the stack is above it again, the stand-in and its callees run.
+    std::uint64_t stand_in_stack = 0;
     while (waitpid(child, &status, 0) == child && WIFSTOPPED(status)) {
         user_regs_struct regs{};
         ptrace(PTRACE_GETREGS, child, nullptr, &regs);
-        if (last == nullptr || regs.rip < last->start || regs.rip >= last->start + last->size) {
+        if (stand_in_stack != 0 && regs.rsp > stand_in_stack) {
+            stand_in_stack = 0;
+            last = nullptr;
+        }
+        if (stand_in_stack == 0 &&
+            (last == nullptr || regs.rip < last->start || regs.rip >= last->start + last->size)) {
             last = function_at(functions, regs.rip);
-            if (last != nullptr && !last->printed) {
+            if (last != nullptr && last->stand_in)
+                stand_in_stack = regs.rsp;
+            else if (last != nullptr && !last->printed) {
                 last->printed = true;
                 std::fprintf(out, "%s\n", last->name.c_str());
             }
@@ -103,20 +128,21 @@ int trace(pid_t child, std::vector<Function> &functions, std::FILE *out)
 
 int main(int argc, char **argv)
 {
-    if (argc < 4) {
-        std::fprintf(stderr, "use: step_trace SYMBOLS OUT PROGRAM [ARGS...]\n");
+    if (argc < 5) {
+        std::fprintf(stderr, "use: step_trace SYMBOLS STAND_IN OUT PROGRAM [ARGS...]\n");
         return 2;
     }
     std::vector<Function> functions = read_functions(argv[1]);
-    std::FILE *out = std::fopen(argv[2], "w");
+    mark_stand_in(functions, argv[2]);
+    std::FILE *out = std::fopen(argv[3], "w");
     if (out == nullptr) {
-        std::perror(argv[2]);
+        std::perror(argv[3]);
         return 2;
     }
     const pid_t child = fork();
     if (child == 0) {
         ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
-        execv(argv[3], argv + 3);
+        execv(argv[4], argv + 4);
         _exit(127);
     }
     const int status = trace(child, functions, out);
