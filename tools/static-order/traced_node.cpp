@@ -17,6 +17,10 @@ extern "C" {
 
 namespace {
 
+constexpr unsigned long plain_i2c = I2C_FUNC_I2C | I2C_FUNC_SMBUS_EMUL;
+constexpr unsigned long i2c_stub = I2C_FUNC_SMBUS_QUICK | I2C_FUNC_SMBUS_BYTE | I2C_FUNC_SMBUS_BYTE_DATA |
+                                   I2C_FUNC_SMBUS_WORD_DATA | I2C_FUNC_SMBUS_I2C_BLOCK;
+
 FakeKernel kernel;
 I2cDevFake node;
 
@@ -35,9 +39,7 @@ struct TracedNode {
         const char *kind = std::getenv("DDCEDID_TRACE_ADAPTER");
         kernel.plain_i2c = kind != nullptr && std::strcmp(kind, "i2c") == 0;
         kernel.block_read_limit = kernel.block_write_limit = kernel.plain_i2c ? 256 : 32;
-        node.functions = kernel.plain_i2c ? I2C_FUNC_I2C | I2C_FUNC_SMBUS_EMUL
-                                          : I2C_FUNC_SMBUS_QUICK | I2C_FUNC_SMBUS_BYTE | I2C_FUNC_SMBUS_BYTE_DATA |
-                                                I2C_FUNC_SMBUS_WORD_DATA | I2C_FUNC_SMBUS_I2C_BLOCK;
+        node.functions = kernel.plain_i2c ? plain_i2c : i2c_stub;
         const char *file = std::getenv("DDCEDID_TRACE_NODE");
         node.kernel = &kernel;
         node.node_file = file != nullptr ? file : "";
